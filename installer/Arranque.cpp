@@ -85,6 +85,11 @@ TLanzamientoAMano LanzamientoDeDatosWeb(const TypeVersionesConta& w) {
     return {v.Major, v.Minor, w.CodigoCliente()};
 }
 
+TLanzamientoAMano LanzamientoAMano(const TDatosControlador& d) {
+    return d.ModoActualizacion ? LanzamientoDeDatosWeb(d.DatosWeb)
+                               : LanzamientoDeRegistro(InterpretarDatosArchivo(d.DatosArchivo));
+}
+
 TEtiquetasLanzamiento EtiquetasDeRegistro(const RegistroLanzamiento& r, const std::string& nombreMes) {
     return {TextoFecha(r.dia, nombreMes, r.anio), TextoVersion(r.major, r.minor, true), r.codigoCliente};
 }

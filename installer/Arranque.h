@@ -88,6 +88,9 @@ TLanzamientoAMano LanzamientoDeRegistro(const RegistroLanzamiento& registro);
 // engine and the customer; returns what they say.
 RegistroLanzamiento AplicarDatosArchivo(const TDatosArchivo& datosArchivo, TDatosControlador& datos);
 TLanzamientoAMano LanzamientoDeDatosWeb(const TypeVersionesConta& datosWeb);
+// The release at hand as the state holds it: the installer's own record, or
+// the updater's per-installation one.
+TLanzamientoAMano LanzamientoAMano(const TDatosControlador& datos);
 
 // The texts of the release's labels. The installer's version label is empty
 // for a record without a version; the updater's always shows one.

@@ -26,17 +26,17 @@ TDescripcionesWin32 TFFormKavoInstala::Descripciones() {
 
 bool TFFormKavoInstala::HayBeta() {
     TDescripcionesWin32 d = Descripciones();
-    return ::HayBeta(Producto().IniBeta(), Lanzamiento, d);
+    return ::HayBeta(Producto().IniBeta(), LanzamientoAMano(*this), d);
 }
 
 bool TFFormKavoInstala::HayV2() {
     TDescripcionesWin32 d = Descripciones();
-    return ::HayV2(Producto().IniV2(), Lanzamiento, d);
+    return ::HayV2(Producto().IniV2(), LanzamientoAMano(*this), d);
 }
 
 void TFFormKavoInstala::EleccionLanzamiento() {
     TDescripcionesWin32 d = Descripciones();
-    const TEleccionLanzamiento e = ::EleccionLanzamiento(ArchivoPrincipal, NombresLanzamiento(), Lanzamiento, d);
+    const TEleccionLanzamiento e = ::EleccionLanzamiento(ArchivoPrincipal, NombresLanzamiento(), LanzamientoAMano(*this), d);
     ArchivoPrincipal = e.archivo;
     LabelVersion->SetCaption(LabelVersion->Caption() + e.sufijo);
 }

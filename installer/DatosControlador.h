@@ -94,4 +94,11 @@ struct TDatosControlador {
     std::string TextoOperacion() const { return ModoActualizacion ? "Actualización" : "Instalación"; }
     std::string RutaEjecutable() const { return DirEjecutable + NombreEjecutable; }
     std::string SubdirPrograma() const { return CarpetaPrograma + "\\Programa\\"; }
+    // The per-installation record is handed over in the temporary folder: the
+    // accounting program leaves it there for the updater it starts, and an
+    // updater for the newer one it starts, so it cannot live in a folder that
+    // goes with the process. A local update reads it beside the updater.
+    std::string DirFicheroCliente(const std::string& carpetaTemporal) const {
+        return ModoLocal ? DirEjecutable : carpetaTemporal;
+    }
 };

@@ -240,7 +240,6 @@ void TFFormKavoInstala::PrepararPoliticaFirmas() {
 void TFFormKavoInstala::Extractor1AfterOpen() {
     Extractor1.OnAfterOpen = nullptr;  // once: later archives are the downloaded ones
     const RegistroLanzamiento r = AplicarDatosArchivo(Extractor1.Header().UserData.Bytes, *this);
-    Lanzamiento = LanzamientoDeRegistro(r);
     MostrarEtiquetas(EtiquetasDeRegistro(r, NombreMes(static_cast<int>(r.mes))));
     firma::Politica().version = (uint32_t(r.major) << 16) | r.minor;
     LabelPrograma->SetCaption("");
@@ -329,11 +328,9 @@ void TFFormKavoInstala::Timer2Timer() {
 std::string TFFormKavoInstala::DirPrograma() const { return ExpandirRuta(PaginaDirectorio->eDirPrograma->Text()); }
 std::string TFFormKavoInstala::DirDescargas() const { return ModoLocal ? DirEjecutable : CarpetaDescargas.Ruta(); }
 
-// The per-installation record is handed over in the temporary folder: the
-// accounting program leaves it there for the updater it starts, and an
-// updater for the newer one it starts, so it cannot live in a folder that
-// goes with the process.
-std::string TFFormKavoInstala::DirFicheroCliente() const { return ModoLocal ? DirEjecutable : CarpetaTemporal(); }
+std::string TFFormKavoInstala::DirFicheroCliente() const {
+    return TDatosControlador::DirFicheroCliente(CarpetaTemporal());
+}
 
 std::string TFFormKavoInstala::IniPrograma() {
     std::string base = DirPrograma();

@@ -153,10 +153,6 @@ protected:
     void AnadirDescarga(const std::string& ruta);
     TProgresoDescarga ProgresoArranque();
     TDescripcionesWin32 Descripciones();
-    // The release the beta and V2 descriptions are checked against, known
-    // once the installer has read its record or the updater the
-    // per-installation one.
-    TLanzamientoAMano Lanzamiento;
 
 private:
     void CrearComponentes();

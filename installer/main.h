@@ -18,10 +18,7 @@ public:
 
     void FormCreate() override;
 
-    bool IniciadoConArgumento = false;
-
 private:
-    bool FicheroClienteAlLado(const std::string& urlClientes);
     std::unique_ptr<conta::TSistemaConta> sistema_;
     std::unique_ptr<TProductoConta> producto_;
 };
