@@ -62,6 +62,13 @@ public:
     std::function<void(TCustomExtractor&, const TFileEntry&, const std::string& destPath)> OnFileExtracted;
     // An entry TestFiles found sound: its names, and for a file all its data.
     std::function<void(TCustomExtractor&, const TFileEntry&)> OnFileTested;
+    // TestFiles' decoded data of a file, block by block in order, each
+    // block checked and within the file's Size; `at` is its place in the
+    // file. The bytes are valid only during the call. Lets a reader keep
+    // what it checks without writing it anywhere; a handler that raises
+    // fails the file through the error decision.
+    std::function<void(TCustomExtractor&, const TFileEntry&, int64_t at, const uint8_t* data, size_t size)>
+        OnTestedData;
     std::function<void(TCustomExtractor&, const TFileEntry&, const std::string& destPath, os::File& s)> OnFileSerie;
     std::function<bool(TCustomExtractor&, uint8_t* dest, int32_t& destSize, const uint8_t* src, int32_t srcSize)>
         OnUncompressBlock;

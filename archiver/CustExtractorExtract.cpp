@@ -339,6 +339,7 @@ void TCustomExtractor::WriteData(os::File* dest, const std::string& destFile) {
         return at;
     };
     int64_t at = seekTo(currentEntry_.PartOffset);
+    const auto tested = dest ? nullptr : OnTestedData;
     for (bool firstPart = true;; firstPart = false) {
         int64_t consumed = 0;
         do {
@@ -352,6 +353,7 @@ void TCustomExtractor::WriteData(os::File* dest, const std::string& destFile) {
                 if (at + static_cast<int64_t>(block.size) > currentEntry_.Size) RaiseDamaged();
                 if (dest && !dest->Write(block.data, block.size))
                     throw EArchiver(Format(Messages().CannotCreateFile, destFile.c_str()));
+                if (tested) tested(*this, currentEntry_, at, block.data, block.size);
                 at += static_cast<int64_t>(block.size);
                 ReportProgress();
             });

@@ -17,7 +17,7 @@ public:
     TEfectosWin32(TExtractorInstalador& extractor, TBloqueo& bloqueo, TCarpetaPrivada& descargas,
                   std::function<HWND()> barra, std::function<void()> terminar)
         : ficheros_(descargas),
-          extraccion_(extractor, descargas),
+          extraccion_(extractor),
           proceso_(bloqueo, std::move(barra), std::move(terminar)) {}
 
     TEfectos Efectos() { return {ficheros_, servidor_, extraccion_, usuario_, proceso_}; }

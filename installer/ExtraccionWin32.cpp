@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include "CarpetaPrivada.h"
 #include "Carpetas.h"
 #include "Exception.h"
 #include "ExtractorInstalador.h"
@@ -87,7 +86,11 @@ std::vector<kav::TFileEntry> TExtraccionWin32::ComprobarArchivo(const std::strin
 }
 
 std::vector<diferencias::TEntradaLeida> TExtraccionWin32::LeerArchivo(const std::string& archivo) {
-    return diferencias::LeerArchivo(archivo, descargas_.Ruta() + "Diferencias");
+    // Read as the download left it held, checked against its signature.
+    kav::TExtractor lector;
+    LeerRetenido(lector, archivo);
+    lector.SetFileName(archivo);
+    return diferencias::LeerArchivo(lector);
 }
 
 void TExtraccionWin32::AbortarExtraccion() { extractor_.RequestAbort(); }

@@ -7,7 +7,6 @@
 #include "EfectosExtraccion.h"
 #include "platform/Platform.h"
 
-class TCarpetaPrivada;
 class TExtractorInstalador;
 namespace kav {
 class TArchiverRoot;
@@ -15,10 +14,8 @@ class TArchiverRoot;
 
 class TExtraccionWin32 : public TEfectosExtraccion {
 public:
-    // `extractor`: the one the run's archives are extracted with;
-    // `descargas`: the private folder the differences are worked out in.
-    TExtraccionWin32(TExtractorInstalador& extractor, TCarpetaPrivada& descargas)
-        : extractor_(extractor), descargas_(descargas) {}
+    // `extractor`: the one the run's archives are extracted with.
+    explicit TExtraccionWin32(TExtractorInstalador& extractor) : extractor_(extractor) {}
 
     void FijarDestinoExtraccion(const std::string& carpeta) override;
     std::string DestinoExtraccion() override;
@@ -38,7 +35,6 @@ private:
     void LeerRetenido(kav::TArchiverRoot& lector, const std::string& archivo);
 
     TExtractorInstalador& extractor_;
-    TCarpetaPrivada& descargas_;
     // The archives held by RetenerArchivo and RetenerEnMemoria, by path.
     std::map<std::string, kav::os::File> retenidos_;
     std::map<std::string, std::string> enMemoria_;

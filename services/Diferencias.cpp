@@ -14,10 +14,8 @@
 #include "FirmaFicheros.h"
 #include "FormatoTexto.h"
 #include "TextCodec.h"
-#include "PathUtils.h"
 #include "StoredArchive.h"
 #include "platform/MappedFile.h"
-#include "platform/Platform.h"
 
 namespace diferencias {
 namespace {
@@ -85,6 +83,10 @@ bool NombreValido(std::string_view nombre) {
         if (c < ' ' || c == 0x7f) return false;
     return true;
 }
+
+// What is set aside for a file's data before it arrives: its declared size,
+// up to this (a damaged record may declare far more than it brings).
+constexpr size_t kReservaInicial = size_t(32) << 20;
 
 class TInstaladoMapeado : public TInstalado {
 public:
@@ -200,57 +202,41 @@ std::string AplicarParche(std::string_view anterior, std::string_view parche, ui
     return resultado;
 }
 
-std::vector<TEntradaLeida> LeerArchivo(const std::string& archivo, const std::string& carpetaTrabajo) {
-    kav::TExtractor lector;
+std::vector<TEntradaLeida> LeerArchivo(kav::TCustomExtractor& lector) {
     lector.ErrorAction = kav::eaAbort;  // no handler: the first fault ends the reading as an error
-    lector.RestoreAction = kav::raOverwrite;
+    lector.OnError = nullptr;
     lector.Options -= kav::oShowBusyMessage;
-    lector.ExtractPath = carpetaTrabajo;
-    // Each entry in a folder of its own, by its place in the archive: two
-    // entries of the same name cannot meet, and no stored path is restored.
     std::vector<TEntradaLeida> entradas;
-    std::vector<std::string> ficheros;
-    // The copy under an entry's second name is not wanted: the entry's
-    // record keeps the name for the rebuilt archive.
-    lector.OnExtractFile = [&](kav::TCustomExtractor&, const kav::TFileEntry& e, std::string& destino, bool& aceptar) {
-        if (!e.AltName.empty() && e.Name == e.AltName) aceptar = false;
-        destino = kav::IncludeTrailingBackslash(carpetaTrabajo) + std::to_string(ficheros.size() + 1);
+    std::string datos;  // the file being read, as its blocks pass the engine's check
+    uint64_t total = 0;
+    lector.OnTestedData = [&](kav::TCustomExtractor&, const kav::TFileEntry& e, int64_t en, const uint8_t* bloque,
+                              size_t n) {
+        // Parts that do not follow one another are no archive the vendor's
+        // tool writes; kept in order, what is held never exceeds what the
+        // entry declares, nor all of it what one archive can hold.
+        if (static_cast<uint64_t>(en) != datos.size()) kav::RaiseDamaged();
+        total += n;
+        if (total > kTamanoMaximo) Inaplicable("Las diferencias traen más de lo que cabe en un archivo");
+        if (datos.empty()) datos.reserve(std::min<size_t>(static_cast<size_t>(e.Size), kReservaInicial));
+        datos.append(reinterpret_cast<const char*>(bloque), n);
     };
-    lector.OnFileExtracted = [&](kav::TCustomExtractor&, const kav::TFileEntry& e, const std::string& destino) {
-        entradas.push_back({e, {}});
-        ficheros.push_back(kav::IncludeTrailingBackslash(destino) + kav::ExtractFileName(e.Name));
+    lector.OnFileTested = [&](kav::TCustomExtractor&, const kav::TFileEntry& e) {
+        if (e.FileFlags & kav::kFileFolder) return;
+        if (datos.size() != static_cast<uint64_t>(e.Size)) kav::RaiseDamaged();
+        entradas.push_back({e, std::move(datos)});
+        datos = {};
     };
-    auto limpiar = [&] {
-        for (const std::string& f : ficheros) {
-            kav::os::SetAttributes(f, kav::os::kAttrNormal);  // entries may carry read-only
-            kav::os::RemoveFile(f);
-        }
-        for (size_t i = 1; i <= ficheros.size() + 1; ++i)
-            kav::os::RemoveEmptyDirectory(kav::IncludeTrailingBackslash(carpetaTrabajo) + std::to_string(i));
-        kav::os::RemoveEmptyDirectory(carpetaTrabajo);
-    };
-    try {
-        lector.SetFileName(archivo);
-        lector.ExtractFiles();
-        const int32_t codigo = lector.ResultCode();
-        lector.Close();
-        if (codigo == -1) throw Exception("Error leyendo " + archivo);
-        for (size_t i = 0; i < entradas.size(); ++i) {
-            kav::os::File f;
-            if (!f.Open(ficheros[i], kav::os::Access::Read, kav::os::Share::DenyWrite,
-                        kav::os::Disposition::OpenExisting))
-                throw Exception("No se puede leer el fichero " + ficheros[i]);
-            std::string& datos = entradas[i].datos;
-            datos.resize(static_cast<size_t>(entradas[i].entrada.Size));
-            if (f.Read(datos.data(), datos.size()) != datos.size())
-                throw Exception("No se puede leer el fichero " + ficheros[i]);
-        }
-    } catch (...) {
-        limpiar();
-        throw;
-    }
-    limpiar();
+    lector.TestFiles();
+    const int32_t codigo = lector.ResultCode();
+    lector.Close();
+    if (codigo != 1) throw Exception("Error leyendo " + lector.FileName());
     return entradas;
+}
+
+std::vector<TEntradaLeida> LeerArchivo(const std::string& archivo) {
+    kav::TExtractor lector;
+    lector.SetFileName(archivo);
+    return LeerArchivo(lector);
 }
 
 TArchivoReconstruido ConstruirArchivo(const std::vector<TEntradaLeida>& entradas, const TLeerInstalado& leerInstalado,

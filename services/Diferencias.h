@@ -34,6 +34,10 @@
 #include "ArchiverMisc.h"
 #include "Exception.h"
 
+namespace kav {
+class TCustomExtractor;
+}
+
 namespace diferencias {
 
 inline constexpr const char* kNombreManifiesto = "DIFERENCIAS.MANIFIESTO";
@@ -104,10 +108,15 @@ struct TEntradaLeida {
     std::string datos;
 };
 
-// Reads every file entry of an archive with its data through the engine
-// (every block checked), extracting into `carpetaTrabajo`, which is removed
-// afterwards. Raises the engine's text when any of it is unsound.
-std::vector<TEntradaLeida> LeerArchivo(const std::string& archivo, const std::string& carpetaTrabajo);
+// Reads every file entry of an archive with its data through the engine's
+// check (every block's checksum tested), into memory: nothing is written.
+// Raises the engine's text when any of it is unsound, and
+// EDiferenciasInaplicables when the files together exceed what one archive
+// holds.
+std::vector<TEntradaLeida> LeerArchivo(const std::string& archivo);
+// The same through an extractor the caller has pointed at the archive (a
+// file it holds, bytes in memory); its handlers are the reading's own.
+std::vector<TEntradaLeida> LeerArchivo(kav::TCustomExtractor& lector);
 
 // An installed file's bytes as its reader holds them, until released: the
 // file mapped into memory (a large program is read once, for its digest and

@@ -4,6 +4,8 @@
 // record and block with a known key, and its enumeration. Any error of the
 // product's own kinds is a clean rejection; a crash, a sanitizer report, a
 // leak or a file written anywhere is a finding.
+#include <cstdlib>
+
 #include "Exception.h"
 #include "Extractor.h"
 #include "FuzzWorkspace.h"
@@ -18,7 +20,18 @@ void ReadOnce(const std::string& archive, bool test, kav::TErrorAction action) {
     e.Options += kav::oShowEmptyFolders;
     e.OnRequestCryptKey = [](kav::TArchiverRoot&, std::string& key) { key = kav::fuzz::kKey; };
     uint64_t bytes = 0;
-    e.OnFileTested = [&](kav::TCustomExtractor&, const kav::TFileEntry& f) { bytes += f.Name.size(); };
+    // The checked data a reader may keep: in order, never past the file's Size.
+    int64_t siguiente = 0;
+    e.OnTestedData = [&](kav::TCustomExtractor&, const kav::TFileEntry& f, int64_t at, const uint8_t* d, size_t n) {
+        if (at != siguiente && at != f.PartOffset) std::abort();
+        if (at + static_cast<int64_t>(n) > f.Size) std::abort();
+        if (n > 0) bytes += d[0] + d[n - 1];  // the block is readable
+        siguiente = at + static_cast<int64_t>(n);
+    };
+    e.OnFileTested = [&](kav::TCustomExtractor&, const kav::TFileEntry& f) {
+        bytes += f.Name.size();
+        siguiente = 0;
+    };
     e.OnEnumeration = [&](kav::TCustomExtractor&, const kav::TFileEntry& f) { bytes += f.Name.size(); };
     try {
         if (test) e.TestFiles();

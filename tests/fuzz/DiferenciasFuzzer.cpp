@@ -1,6 +1,7 @@
 // The differences' reading: the manifest, the patches' frames, the
 // cross-checks of the rebuilt archive, and the engine reading an archive
-// held in memory (the rebuilt one, and any bytes). No input crashes them or
+// held in memory (the rebuilt one, and any bytes) with the reading that keeps
+// each file's data. No input crashes them or
 // makes them allocate beyond what they declare; an accepted manifest is
 // exactly the text the vendor's tool writes for what was read; the rebuilt
 // archive reads back, from memory, as the entries it reports.
@@ -85,9 +86,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     std::abort();
             break;
         }
-        case ModoDiferencias::Memoria:
+        case ModoDiferencias::Memoria: {
             LeerDeMemoria(resto, kav::eaContinue);  // on past damaged files: every skip path too
+            // The differences' own reading keeps each file's data: it
+            // accepts what the engine's check accepts, each file whole.
+            std::optional<std::vector<diferencias::TEntradaLeida>> leidas;
+            try {
+                kav::TExtractor e;
+                e.UseHeldBytes("memoria_sin_fichero.kav", resto);
+                e.SetFileName("memoria_sin_fichero.kav");
+                leidas = diferencias::LeerArchivo(e);
+            } catch (const Exception&) {
+            }
+            const auto comprobadas = LeerDeMemoria(resto, kav::eaAbort);
+            if (!leidas) break;
+            if (!comprobadas) std::abort();
+            size_t i = 0;
+            for (const kav::TFileEntry& f : *comprobadas) {
+                if (f.FileFlags & kav::kFileFolder) continue;
+                if (i == leidas->size() || (*leidas)[i].entrada.Name != f.Name ||
+                    (*leidas)[i].datos.size() != static_cast<uint64_t>(f.Size))
+                    std::abort();
+                ++i;
+            }
+            if (i != leidas->size()) std::abort();
             break;
+        }
         }
     } catch (const diferencias::EDiferenciasInaplicables&) {
     }

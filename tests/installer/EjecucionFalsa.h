@@ -13,6 +13,7 @@
 #include "Desatendido.h"
 #include "Ejecucion.h"
 #include "Exception.h"
+#include "Extractor.h"
 #include "FirmaFicheros.h"
 #include "FormatoTexto.h"
 #include "PoliticaFirmas.h"
@@ -330,14 +331,10 @@ public:
     }
     std::vector<diferencias::TEntradaLeida> LeerArchivo(const std::string& archivo) override {
         log.push_back("Leer:" + archivo);
-        const std::filesystem::path dir =
-            std::filesystem::temp_directory_path() / ("ejecucion_" + std::to_string(reinterpret_cast<uintptr_t>(this)));
-        std::filesystem::create_directories(dir);
-        const std::string ruta = (dir / "archivo.kav").string();
-        std::ofstream(ruta, std::ios::binary) << BytesArchivo(archivo);
-        auto r = diferencias::LeerArchivo(ruta, (dir / "trabajo").string());
-        std::filesystem::remove_all(dir);
-        return r;
+        kav::TExtractor lector;
+        lector.UseHeldBytes(archivo, BytesArchivo(archivo));
+        lector.SetFileName(archivo);
+        return diferencias::LeerArchivo(lector);
     }
     std::string NombreArchivo(const std::string& archivo) {
         const std::string nombre = archivo.substr(archivo.find_last_of('\\') + 1);

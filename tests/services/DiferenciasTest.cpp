@@ -10,6 +10,7 @@
 #include "ArchiveBuilder.h"
 #include "Differences.h"
 #include "Diferencias.h"
+#include "Extractor.h"
 #include "FirmaFicheros.h"
 #include "StoredArchive.h"
 #include "platform/MappedFile.h"
@@ -147,7 +148,7 @@ TEST(ArchivoReconstruido, ElMotorLeeCadaCampo) {
         kav::StoredArchive({{a, grande}, {b, ""}, {c, justo}}, kav::kStoredBlockSize, &escritas);
     const std::string ruta = (dir / "R.KAV").string();
     std::ofstream(ruta, std::ios::binary) << bytes;
-    const auto leidas = diferencias::LeerArchivo(ruta, (dir / "trabajo").string());
+    const auto leidas = diferencias::LeerArchivo(ruta);
     ASSERT_EQ(leidas.size(), 3u);
     EXPECT_EQ(leidas[2].datos, justo);
     const kav::TFileEntry& e = leidas[0].entrada;
@@ -165,8 +166,28 @@ TEST(ArchivoReconstruido, ElMotorLeeCadaCampo) {
     };
     ASSERT_EQ(escritas.size(), 3u);
     for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(campos(escritas[i]) == campos(leidas[i].entrada)) << i;
-    EXPECT_FALSE(std::filesystem::exists(dir / "trabajo")) << "the work folder goes";
     std::filesystem::remove_all(dir);
+}
+
+// Read into memory, the differences are still checked block by block: any
+// damage ends the reading as an error, with nothing half read returned.
+TEST(ArchivoReconstruido, UnArchivoDanadoNoSeLee) {
+    kav::TFileEntry a;
+    a.Name = "A.BIN";
+    const std::string datos = kavmake::MixedData(3 * kav::kStoredBlockSize, 6);
+    const std::string bueno = kav::StoredArchive({{a, datos}}, kav::kStoredBlockSize);
+    std::string bloque = bueno;
+    bloque[bueno.size() - 100] ^= 1;  // in the last block's data
+    for (const std::string& bytes : {bloque, bueno.substr(0, bueno.size() - 1)}) {
+        kav::TExtractor lector;
+        lector.UseHeldBytes("D.KAV", bytes);
+        lector.SetFileName("D.KAV");
+        EXPECT_THROW(diferencias::LeerArchivo(lector), Exception) << bytes.size();
+    }
+    kav::TExtractor lector;
+    lector.UseHeldBytes("D.KAV", bueno);
+    lector.SetFileName("D.KAV");
+    EXPECT_EQ(diferencias::LeerArchivo(lector).at(0).datos, datos);
 }
 
 }  // namespace

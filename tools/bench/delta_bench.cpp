@@ -81,7 +81,7 @@ void Plain(const fs::path& archive, const fs::path& tree) {
 }
 
 void ThroughDifferences(const fs::path& differences, const fs::path& tree, const fs::path& scratch) {
-    const auto entries = diferencias::LeerArchivo(differences.string(), (scratch / "trabajo").string());
+    const auto entries = diferencias::LeerArchivo(differences.string());
     const diferencias::TArchivoReconstruido rebuilt = diferencias::ConstruirArchivo(
         entries, [&](const std::string& name) { return diferencias::MapearInstalado(Stored(tree, name).string()); },
         [](const kav::TFileEntry&) { return true; });
