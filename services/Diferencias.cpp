@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
+#include <thread>
 
 #include "ArchiveFormat.h"
 #include "Extractor.h"
@@ -108,6 +111,41 @@ private:
 
 struct LiberarDCtx {
     void operator()(ZSTD_DCtx* c) const { ZSTD_freeDCtx(c); }
+};
+
+// An installed copy taken for its patch's reference by its size alone
+// turned out not to be it: the archive is planned again, every digest taken
+// before anything is made.
+struct TReferenciaInesperada {};
+
+// A digest taken on a thread of its own while the caller goes on: the
+// reference's while its patch is applied and the result's digest taken.
+// The thread is always joined before the bytes can go.
+class TResumenAparte {
+public:
+    explicit TResumenAparte(std::string_view bytes)
+        : hilo_([this, bytes] {
+              try {
+                  resumen_ = firma::Resumen(bytes);
+              } catch (...) {
+                  fallo_ = std::current_exception();
+              }
+          }) {}
+    ~TResumenAparte() {
+        if (hilo_.joinable()) hilo_.join();
+    }
+    TResumenAparte(const TResumenAparte&) = delete;
+    TResumenAparte& operator=(const TResumenAparte&) = delete;
+    const std::string& Resumen() {
+        if (hilo_.joinable()) hilo_.join();
+        if (fallo_) std::rethrow_exception(fallo_);
+        return resumen_;
+    }
+
+private:
+    std::string resumen_;
+    std::exception_ptr fallo_;
+    std::thread hilo_;  // last: it starts once the rest is there
 };
 
 }  // namespace
@@ -239,8 +277,15 @@ std::vector<TEntradaLeida> LeerArchivo(const std::string& archivo) {
     return LeerArchivo(lector);
 }
 
-TArchivoReconstruido ConstruirArchivo(const std::vector<TEntradaLeida>& entradas, const TLeerInstalado& leerInstalado,
-                                      const TSeEscribe& seEscribe) {
+namespace {
+
+// With `anticipar`, an installed copy of the size its patch expects is
+// taken as its reference while its digest is checked beside the patch's
+// work, in the archive's making (of the result's size too, it may turn out
+// to be the result); otherwise, and once that guess failed, every digest
+// decides first.
+TArchivoReconstruido Construir(const std::vector<TEntradaLeida>& entradas, const TLeerInstalado& leerInstalado,
+                               const TSeEscribe& seEscribe, bool anticipar) {
     const TEntradaLeida* manifiesto = nullptr;
     for (const TEntradaLeida& e : entradas)
         if (e.entrada.Name == kNombreManifiesto) {
@@ -262,6 +307,7 @@ TArchivoReconstruido ConstruirArchivo(const std::vector<TEntradaLeida>& entradas
         const TParche* parche;  // null: the entry's data as it came
         TOrigen origen;
         std::unique_ptr<TInstalado> instalado;  // the reference of a patch, or the result itself
+        bool referenciaPorComprobar = false;     // taken by its size: its digest is checked as it is used
     };
     std::vector<TPlan> plan;
     std::vector<kav::StoredItem> items;
@@ -271,7 +317,7 @@ TArchivoReconstruido ConstruirArchivo(const std::vector<TEntradaLeida>& entradas
     for (const TEntradaLeida& e : entradas) {
         if (&e == manifiesto || (e.entrada.FileFlags & kav::kFileFolder)) continue;
         const auto p = porNombre.find(e.entrada.Name);
-        TPlan x{&e, p == porNombre.end() ? nullptr : p->second, TOrigen::Datos, {}};
+        TPlan x{&e, p == porNombre.end() ? nullptr : p->second, TOrigen::Datos, {}, false};
         if (x.parche) {
             const TParche& parche = *x.parche;
             ++parcheados;
@@ -281,8 +327,11 @@ TArchivoReconstruido ConstruirArchivo(const std::vector<TEntradaLeida>& entradas
                 Inaplicable(std::string(y.what()) + ": " + parche.nombre);
             }
             std::unique_ptr<TInstalado> instalado = leerInstalado(parche.nombre);
-            if (instalado) {
-                const uint64_t tamano = instalado->Bytes().size();
+            const uint64_t tamano = instalado ? instalado->Bytes().size() : 0;
+            if (instalado && anticipar && tamano == parche.tamanoAntes) {
+                x.origen = TOrigen::Parche;
+                x.referenciaPorComprobar = true;
+            } else if (instalado) {
                 const std::string resumen = tamano == parche.tamanoAntes || tamano == parche.tamanoDespues
                                                 ? firma::Resumen(instalado->Bytes())
                                                 : std::string();
@@ -323,13 +372,29 @@ TArchivoReconstruido ConstruirArchivo(const std::vector<TEntradaLeida>& entradas
             break;
         case TOrigen::Parche: {
             const TParche& parche = *x.parche;
+            std::optional<TResumenAparte> referencia;
+            if (x.referenciaPorComprobar) referencia.emplace(x.instalado->Bytes());
+            std::optional<std::string> fallo;
             try {
                 AplicarParche(x.instalado->Bytes(), x.entrada->datos, salida, parche.tamanoDespues);
             } catch (const EDiferenciasInaplicables& e) {
-                Inaplicable(std::string(e.what()) + ": " + parche.nombre);
+                fallo = e.what();
             }
-            if (firma::Resumen(std::string_view(salida, static_cast<size_t>(parche.tamanoDespues))) !=
-                parche.resumenDespues)
+            const std::string resultado =
+                fallo ? std::string()
+                      : firma::Resumen(std::string_view(salida, static_cast<size_t>(parche.tamanoDespues)));
+            // Whatever the patch and its result say comes after whether
+            // this was their reference at all.
+            if (referencia && referencia->Resumen() != parche.resumenAntes) {
+                const std::string_view suyo = x.instalado->Bytes();
+                if (suyo.size() != parche.tamanoDespues || referencia->Resumen() != parche.resumenDespues)
+                    throw TReferenciaInesperada{};
+                // Of the same size, it already is the result: an earlier run brought it.
+                if (!suyo.empty()) std::memcpy(salida, suyo.data(), suyo.size());
+                break;
+            }
+            if (fallo) Inaplicable(*fallo + ": " + parche.nombre);
+            if (resultado != parche.resumenDespues)
                 Inaplicable("El resultado de " + parche.nombre + " no es el que nombran las diferencias");
             break;
         }
@@ -338,6 +403,19 @@ TArchivoReconstruido ConstruirArchivo(const std::vector<TEntradaLeida>& entradas
     };
     r.bytes = kav::StoredArchive(items, hacer, kav::kStoredBlockSize, &r.entradas);
     return r;
+}
+
+}  // namespace
+
+TArchivoReconstruido ConstruirArchivo(const std::vector<TEntradaLeida>& entradas, const TLeerInstalado& leerInstalado,
+                                      const TSeEscribe& seEscribe) {
+    // The installed copies are nearly always the ones the differences
+    // expect: checking each beside its patch's work saves its digest's time.
+    try {
+        return Construir(entradas, leerInstalado, seEscribe, true);
+    } catch (const TReferenciaInesperada&) {
+        return Construir(entradas, leerInstalado, seEscribe, false);
+    }
 }
 
 }  // namespace diferencias

@@ -169,6 +169,71 @@ TEST(ArchivoReconstruido, ElMotorLeeCadaCampo) {
     std::filesystem::remove_all(dir);
 }
 
+// An installed copy of the size its patch expects is not taken for its
+// reference until its digest says so: changed by hand without changing its
+// size, it is refused when the update writes it and left out when not,
+// whatever its patch and the manifest's result then say; the right one
+// rebuilds the result.
+TEST(ArchivoReconstruido, UnInstaladoDelTamanoEsperadoSeCompruebaAntesQueSuParche) {
+    const std::string antes = kavmake::MixedData(300000, 7);
+    const std::string despues = antes.substr(0, 250000) + "cambio" + antes.substr(250000);
+    // A result of the reference's size: its patch against the result itself
+    // rebuilds something else.
+    const std::string igual = antes.substr(150000) + antes.substr(0, 150000);
+    std::string cambiado = antes;
+    cambiado[1000] ^= 1;
+    const std::string nombre = "Conta\\Programa\\CONTA.EXE";
+    const std::string parche = kavmake::MakePatch(antes, despues), parcheIgual = kavmake::MakePatch(antes, igual);
+    struct Caso {
+        const char* por;
+        std::string instalado, parche, resultado;
+        bool seEscribe;
+        std::string error;  // empty: built, the file left out unless it is the reference or the result
+        std::string nombrado = {};  // the result the manifest names, when not `resultado`
+    };
+    const std::string refusado = "El fichero instalado " + nombre + " no es el que esperan las diferencias";
+    const Caso casos[] = {
+        {"the reference", antes, parche, despues, true, ""},
+        {"changed, written", cambiado, parche, despues, true, refusado},
+        {"changed, not written", cambiado, parche, despues, false, ""},
+        {"changed, patch damaged", cambiado, parche.substr(0, parche.size() - 2) + "xx", despues, true, refusado},
+        {"changed, another result named", cambiado, parche, despues, false, "", "otro"},
+        {"the reference, another result named", antes, parche, despues, true, "El resultado de " + nombre, "otro"},
+        {"same size: the reference", antes, parcheIgual, igual, true, ""},
+        {"same size: already the result", igual, parcheIgual, igual, true, ""},
+        {"same size: changed, written", cambiado, parcheIgual, igual, true, refusado},
+    };
+    for (const Caso& c : casos) {
+        diferencias::TManifiesto mc{
+            "12.05", "12.06",
+            {{nombre, antes.size(), firma::Resumen(antes), c.resultado.size(),
+              firma::Resumen(c.nombrado.empty() ? c.resultado : c.nombrado)}}};
+        kav::TFileEntry man, ent;
+        man.Name = diferencias::kNombreManifiesto;
+        ent.Name = nombre;
+        const std::vector<diferencias::TEntradaLeida> entradas = {{man, diferencias::TextoManifiesto(mc)},
+                                                                  {ent, c.parche}};
+        try {
+            const auto r = diferencias::ConstruirArchivo(
+                entradas, [&](const std::string&) { return diferencias::InstaladoEnMemoria(c.instalado); },
+                [&](const kav::TFileEntry&) { return c.seEscribe; });
+            EXPECT_EQ(c.error, "") << c.por;
+            const bool hecho = c.instalado != cambiado;
+            EXPECT_EQ(r.entradas.size(), hecho ? 1u : 0u) << c.por;
+            EXPECT_EQ(r.dejados, hecho ? std::vector<std::string>{} : std::vector<std::string>{nombre}) << c.por;
+            if (hecho) {
+                kav::TExtractor lector;
+                lector.UseHeldBytes("R.KAV", r.bytes);
+                lector.SetFileName("R.KAV");
+                EXPECT_EQ(diferencias::LeerArchivo(lector).at(0).datos, c.resultado) << c.por;
+            }
+        } catch (const EDiferenciasInaplicables& e) {
+            EXPECT_NE(c.error, "") << c.por << ": " << e.what();
+            EXPECT_EQ(std::string(e.what()).rfind(c.error, 0), 0u) << c.por << ": " << e.what();
+        }
+    }
+}
+
 // Read into memory, the differences are still checked block by block: any
 // damage ends the reading as an error, with nothing half read returned.
 TEST(ArchivoReconstruido, UnArchivoDanadoNoSeLee) {
