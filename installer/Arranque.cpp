@@ -4,6 +4,7 @@
 #include "FirmaFicheros.h"
 #include "Registro.h"
 #include "ReglasInstalador.h"
+#include "Rutas.h"
 
 namespace {
 // The main program's row in the versions record.
@@ -15,6 +16,15 @@ TRol RolSegunArchivo(int32_t posicionArchivo) {
 }
 
 bool PlataformaAdmitida(int32_t plataforma) { return plataforma == plWindows9x || plataforma == plWindowsNT; }
+
+void AplicarPrograma(const THechosPrograma& h, TDatosControlador& d) {
+    d.ProgramaPropio = h.ruta;
+    d.DirEjecutable = CarpetaDe(h.ruta);
+    d.NombreEjecutable = h.nombreMayusculas;
+    d.PosicionArchivo = h.posicionArchivo;
+    d.Plataforma = h.plataforma;
+    FijarRol(RolSegunArchivo(h.posicionArchivo), d);
+}
 
 TInicio DecidirInicio(TRol rol, const TNombresLanzamiento& nombres, const std::string& dirEjecutable,
                       const TIniPropio& ini, const std::function<bool(const std::string&)>& existe) {
@@ -127,6 +137,14 @@ TEleccionLanzamiento EleccionLanzamiento(const std::string& archivoPrincipal, co
     if (HayV2(n.iniV2, l, d)) return {n.ficheroV2, " V2"};
     if (HayBeta(n.iniBeta, l, d)) return {n.ficheroBeta, " BETA"};
     return {archivoPrincipal, ""};
+}
+
+std::string AplicarEleccionLanzamiento(const TNombresLanzamiento& n, TDescripcionesPublicadas& descripciones,
+                                       TDatosControlador& d) {
+    if (d.ModoLocal) return {};
+    const TEleccionLanzamiento e = EleccionLanzamiento(d.ArchivoPrincipal, n, LanzamientoAMano(d), descripciones);
+    d.ArchivoPrincipal = e.archivo;
+    return e.sufijo;
 }
 
 TRegistroCliente ObtenerRegistroCliente(const std::string& argumento, const std::string& iniRegistrado,

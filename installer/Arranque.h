@@ -32,6 +32,18 @@ enum TPlataforma : int32_t {
 bool PlataformaAdmitida(int32_t plataforma);
 inline constexpr const char* kMensajePlataforma = "Sistema Operativo No Válido";
 
+// What the running program is, as the system reports it before the window
+// starts.
+struct THechosPrograma {
+    std::string ruta;              // the running executable's own path
+    std::string nombreMayusculas;  // its file name in upper case
+    int32_t posicionArchivo = 0;   // of the archive appended to it; 0: none
+    int32_t plataforma = plSinRespuesta;
+};
+// Into the controller's state: the program's own path, folder, name and
+// archive position, its role and the platform.
+void AplicarPrograma(const THechosPrograma& hechos, TDatosControlador& datos);
+
 // The names a product gives its release files (the product's virtual
 // operations, as data).
 struct TNombresLanzamiento {
@@ -134,6 +146,11 @@ struct TEleccionLanzamiento {
 };
 TEleccionLanzamiento EleccionLanzamiento(const std::string& archivoPrincipal, const TNombresLanzamiento& nombres,
                                          const TLanzamientoAMano& lanzamiento, TDescripcionesPublicadas& d);
+// The choice into the state for the release at hand, outside local mode (a
+// local run takes the archive it has, and fetches nothing); returns the
+// version label's suffix.
+std::string AplicarEleccionLanzamiento(const TNombresLanzamiento& nombres, TDescripcionesPublicadas& d,
+                                       TDatosControlador& datos);
 
 // Where the updater finds its per-installation record, and what it may do
 // to get it.

@@ -81,7 +81,8 @@ TPreparacionConta PrepararActualizador(const THechosArranqueConta& h, TFuenteReg
     // An update keeps the engine the installation has, as its settings say:
     // the engine's files and keys follow it.
     const std::string ini = s.IniPrograma(c.base, d.SubdirPrograma());
-    d.TipoMotor = MotorInstalado(s.LeerIni(ini, kSeccionMotor, kClavePervasive), s.LeerIni(ini, kSeccionMotor, kClaveLibreria));
+    d.TipoMotor =
+        MotorInstalado(s.LeerIni(ini, kSeccionMotor, kClavePervasive), s.LeerIni(ini, kSeccionMotor, kClaveLibreria));
     Anotar("Motor de la instalación: " + PalabraMotor(d.TipoMotor));
     const std::string registroLocal = d.DirFicheroCliente(h.carpetaTemporal) + d.NombreFicheroCliente;
     if (registro.comprobacion == TComprobacionRegistro::ConFirmaPublicada)

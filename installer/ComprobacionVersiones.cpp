@@ -21,7 +21,7 @@ TDescripcionesWin32 TFFormKavoInstala::Descripciones() {
     return TDescripcionesWin32(
         UrlBaseProgramas, DirDescargas(), ProgresoArranque(),
         // A download like the archives: it goes at exit, however the run ends.
-        [this](const std::string& ruta) { AnadirDescarga(ruta); }, [this] { return IniPrograma(); });
+        [this](const std::string& ruta) { Ejecucion().AnotarDescarga(ruta); }, [this] { return IniPrograma(); });
 }
 
 bool TFFormKavoInstala::HayBeta() {
@@ -36,9 +36,7 @@ bool TFFormKavoInstala::HayV2() {
 
 void TFFormKavoInstala::EleccionLanzamiento() {
     TDescripcionesWin32 d = Descripciones();
-    const TEleccionLanzamiento e = ::EleccionLanzamiento(ArchivoPrincipal, NombresLanzamiento(), LanzamientoAMano(*this), d);
-    ArchivoPrincipal = e.archivo;
-    LabelVersion->SetCaption(LabelVersion->Caption() + e.sufijo);
+    LabelVersion->SetCaption(LabelVersion->Caption() + AplicarEleccionLanzamiento(NombresLanzamiento(), d, *this));
 }
 
 void TFFormKavoInstala::AvisarServidor(const std::string& url) { EnviarPeticion(url); }

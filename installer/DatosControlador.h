@@ -46,7 +46,6 @@ struct TDatosControlador {
     bool DescargarExternos = true;
     bool HayExternos = false;
     TTipoMotor TipoMotor = tmPsql12;
-    int PaginaActual = pgPrograma;
     TEstado Estado = esReposo;
     TResultado Resultado = rsNinguno;
     bool CancelarPedido = false;

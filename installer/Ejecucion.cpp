@@ -27,7 +27,8 @@ const char* NombreRespuesta(int respuesta) {
 }  // namespace
 
 void TEjecucion::Instalar() {
-    if (d_.PaginaActual == pgMotor) {
+    // On the engine's page the button installs the engine.
+    if (v_.PaginaActual() == pgMotor) {
         v_.LanzarInstaladorMotor();
         return;
     }

@@ -34,6 +34,7 @@ public:
     virtual void PaginaInstalando() = 0;
     virtual void PaginaEnReposo(bool reiniciar) = 0;
     virtual void MostrarPagina(int indice, bool desactivarActual) = 0;
+    virtual int PaginaActual() = 0;  // the page in front
     virtual std::string TextoDirPrograma() = 0;  // the folder edit as typed
     virtual std::string DirPrograma() = 0;       // the same made absolute
     virtual bool ComprobarActualizaciones() = 0;  // the check box is ticked
@@ -117,6 +118,9 @@ public:
 
     // Where archives are downloaded to and read from.
     std::string DirDescargas();
+    // Every file downloaded, by the run or at start-up, goes at exit (not in
+    // local mode, which downloads nothing of its own).
+    void AnotarDescarga(const std::string& ruta);
 
     // At start-up, before anything else: an update that died halfway left
     // its journal in a backup folder beside the program; under the

@@ -158,12 +158,16 @@ void TEjecucion::DescargarArchivo(const std::string& base, const std::string& no
         throw;
     }
     const std::string ruta = ConBarraFinal(carpeta) + nombre;
-    if (d_.ListaDescargas) d_.ListaDescargas->insert(ruta);
+    AnotarDescarga(ruta);
     // Held from just after the download checked its signature (in a folder
     // only this user may write to) until the run ends.
     e_.extraccion.RetenerArchivo(ruta);
     Anotar("Descargado " + base + nombre + ": " + std::to_string(e_.ficheros.TamanoFichero(ruta)) + " bytes en " +
            Segundos(e_.proceso.TickCount() - inicio));
+}
+
+void TEjecucion::AnotarDescarga(const std::string& ruta) {
+    if (d_.ListaDescargas) d_.ListaDescargas->insert(ruta);
 }
 
 void TEjecucion::ProgresoDescarga(uint32_t progreso, uint32_t maximo, bool& cancelar) {

@@ -45,12 +45,9 @@ TypeVersion VersionEnDisco(const std::string& ruta) {
 TFFormKavoInstala::TFFormKavoInstala() : TForm("FFormKavoInstala", 586, 481, "Conta Kavo") {
     CrearComponentes();
     const std::string ruta = RutaProgramaPropio();
-    ProgramaPropio = ruta;
+    const std::string nombre = Mayusculas(NombreDe(ruta));
+    AplicarPrograma({ruta, nombre, PosicionArchivoPropio(CarpetaDe(ruta) + nombre), LeerPlataforma()}, *this);
     BorrarProgramaApartado();
-    DirEjecutable = CarpetaDe(ruta);
-    NombreEjecutable = Mayusculas(NombreDe(ruta));
-    PosicionArchivo = PosicionArchivoPropio(RutaEjecutable());
-    FijarRol(RolSegunArchivo(PosicionArchivo), *this);
     // The window owns its taskbar button; a run's progress shows there too.
     SetTaskbarWindow(Handle());
     InitTaskbar();
@@ -175,7 +172,6 @@ void TFFormKavoInstala::FormCreate() {
                                          [](const std::string& ruta) { return FicheroExiste(ruta); });
     AplicarInicio(inicio, Producto().NombreProducto(), *this);
     if (!inicio.aviso.empty()) MostrarMensaje(inicio.aviso);
-    Plataforma = LeerPlataforma();
     if (!PlataformaAdmitida(Plataforma)) {
         Show();
         MensajeError(kMensajePlataforma);
@@ -197,7 +193,7 @@ void TFFormKavoInstala::FormCreate() {
     Application().SetTitle(Caption());
     CrearPaginas();
     if (!Preparar()) return;
-    if (!ModoLocal) EleccionLanzamiento();
+    EleccionLanzamiento();
     PaginaDirectorio->eDirPrograma->OnChange = [this] { eDirProgramaChange(); };
     PaginaDirectorio->eDirPrograma->OnKeyDown = [this](WORD& tecla) { eDirProgramaKeyDown(tecla); };
     eDirProgramaChange();
@@ -205,8 +201,7 @@ void TFFormKavoInstala::FormCreate() {
     LVersionAct->SetCaption(
         TextoVersionPropia(ModoActualizacion, propia.Major, propia.Minor, firma::ClavesDeLaVersion().empty()));
     FormularioListo = true;
-    PaginaActual = 0;
-    MostrarPagina(0, false);
+    MostrarPagina(pgPrograma, false);
 }
 
 // What each release file this program fetches or finds beside it must be,
@@ -341,10 +336,6 @@ std::string TFFormKavoInstala::IniPrograma() {
     return Mayusculas(base + nombre);
 }
 
-bool TFFormKavoInstala::EsVersionSiguiente() const {
-    return ::EsVersionSiguiente(DatosWeb.VersionFichero(99), VersionesInstaladas.VersionFichero(99));
-}
-
 bool TFFormKavoInstala::RelanzarActualizador() {
     if (NuevoActualizador.empty()) return false;
     Limites p = PosicionEnPantalla();
@@ -376,6 +367,3 @@ void TFFormKavoInstala::eDirProgramaChange() {
     cb.SetChecked(true);
 }
 
-void TFFormKavoInstala::AnadirDescarga(const std::string& ruta) {
-    if (ListaDescargas) ListaDescargas->insert(ruta);
-}

@@ -71,7 +71,6 @@ public:
     std::string DirFicheroCliente() const;
     std::string IniPrograma();
     std::string UrlExternos() const;
-    bool EsVersionSiguiente() const;
     // The install button's run (and Enter in the folder edit).
     void Instalar();
     bool RelanzarActualizador();
@@ -121,6 +120,8 @@ public:
     // Where this process downloads, made at first use, gone at exit.
     mutable TCarpetaPrivada CarpetaDescargas;
     std::vector<TFFrameBase*> Paginas;
+    // The page in front: what the window shows, not the run's state.
+    int PaginaActual = pgPrograma;
     TFFramePrograma* PaginaDirectorio = nullptr;
     TFFrameInstalar* PaginaInstalacion = nullptr;
     TFFramepsql* PaginaMotor = nullptr;
@@ -141,8 +142,8 @@ protected:
     void BotonesTrabajando();
     void BotonesMotor();
     void CrearPaginas();
-    // The release choice, outside local mode: the descriptions the vendor
-    // published decide between the archive at hand, the V2 and the beta.
+    // The release choice: the descriptions the vendor published decide
+    // between the archive at hand, the V2 and the beta.
     void EleccionLanzamiento();
     TIniPropio LeerIniEjecutable() const;
     TNombresLanzamiento NombresLanzamiento();
@@ -150,7 +151,6 @@ protected:
     // The executable's own INI: its path with the extension ".INI".
     std::string IniEjecutable() const;
     void PrepararPoliticaFirmas();
-    void AnadirDescarga(const std::string& ruta);
     TProgresoDescarga ProgresoArranque();
     TDescripcionesWin32 Descripciones();
 

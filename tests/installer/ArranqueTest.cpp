@@ -138,25 +138,20 @@ TEST(Arranque, TablaDeEleccion) {
         EXPECT_EQ(inicio.aviso, c.aviso ? kMensajeSinDatosLocales : "");
         EXPECT_EQ(preguntados.size(), c.rol == TRol::Instalador && c.ini.local ? 1u : 0u);
 
-        TLanzamientoAMano lanzamiento;
         std::string version;
         if (c.rol == TRol::Instalador) {
-            lanzamiento = LanzamientoDeRegistro(AplicarDatosArchivo(CodificarDatosArchivo(registro), d));
+            AplicarDatosArchivo(CodificarDatosArchivo(registro), d);
             EXPECT_EQ(d.TipoMotor, tmBtrieve12);
             EXPECT_EQ(d.CodigoCliente, 4711u);
             version = EtiquetasDeRegistro(registro, "noviembre").version;
         } else {
             if (c.localPorDialogo) ActivarModoLocal(d);
-            lanzamiento = LanzamientoDeDatosWeb(web);
+            d.DatosWeb = web;
             version = EtiquetasDeDatosWeb(web, "diciembre").version;
             d.ArchivoPrincipal =
                 ArchivoDeActualizacion(d.ArchivoPrincipal, kNombres, c.argumento, d.ModoLocal, c.siguiente);
         }
-        if (!d.ModoLocal) {
-            const TEleccionLanzamiento e = EleccionLanzamiento(d.ArchivoPrincipal, kNombres, lanzamiento, publicadas);
-            d.ArchivoPrincipal = e.archivo;
-            version += e.sufijo;
-        }
+        version += AplicarEleccionLanzamiento(kNombres, publicadas, d);
         EXPECT_EQ(d.ArchivoPrincipal, c.archivo);
         EXPECT_EQ(d.ModoLocal, c.modoLocal);
         EXPECT_EQ(d.UrlBaseProgramas, c.modoLocal ? kDir : kNombres.urlProgramas);
@@ -170,6 +165,15 @@ TEST(Arranque, TablaDeEleccion) {
 TEST(Arranque, RolPlataformaYEtiquetas) {
     EXPECT_EQ(RolSegunArchivo(0), TRol::Actualizador);
     EXPECT_EQ(RolSegunArchivo(4096), TRol::Instalador);
+    for (int32_t posicion : {0, 4096}) {
+        TDatosControlador d;
+        AplicarPrograma({"C:\\Kavo\\Instalar Kavo.exe", "INSTALAR KAVO.EXE", posicion, plWindowsNT}, d);
+        EXPECT_EQ(d.ProgramaPropio, "C:\\Kavo\\Instalar Kavo.exe");
+        EXPECT_EQ(d.RutaEjecutable(), "C:\\Kavo\\INSTALAR KAVO.EXE");
+        EXPECT_EQ(d.PosicionArchivo, posicion);
+        EXPECT_EQ(d.ModoActualizacion, posicion == 0);
+        EXPECT_EQ(d.Plataforma, plWindowsNT);
+    }
     for (int32_t p : {plSinRespuesta, plWin32s, plWindows9x, plWindowsNT, plWindowsCE})
         EXPECT_EQ(PlataformaAdmitida(p), p == plWindows9x || p == plWindowsNT) << p;
 

@@ -218,6 +218,20 @@ TEST(Instalacion, ArchivosQueFaltan) {
     EXPECT_TRUE(g.Vio("PaginaInstalando")) << "the last status stays in front";
 }
 
+// On the engine's page the install button starts the engine's installer,
+// never a second run.
+TEST(Instalacion, BotonDeLaPaginaDelMotor) {
+    Falso f;
+    f.servidor["QTR.KAV"] = {{"Conta\\Programa\\CONTA.EXE", teSiempre, "x"}};
+    f.run.Instalar();
+    ASSERT_TRUE(f.Vio("OfrecerMotor"));
+    f.MostrarPagina(pgMotor, false);
+    f.log.clear();
+    f.run.Instalar();
+    EXPECT_EQ(f.log, std::vector<std::string>{"LanzarInstaladorMotor"});
+    EXPECT_EQ(f.d.Fin, TFinEjecucion::Correcta);
+}
+
 // --- who may change the program folder ----------------------------------------------------
 
 // The run's log, as support reads it.
