@@ -11,6 +11,7 @@
 #include "InstallerBuilder.h"
 #include "RegistroLanzamiento.h"
 #include "TextCodec.h"
+#include "Win32Handle.h"
 #include "Versiones.h"
 
 using text::Narrow;
@@ -68,8 +69,17 @@ namespace {
 struct Busqueda {
     DWORD pid;
     const wchar_t* clase;
+    std::wstring programa;  // empty: any
     HWND encontrada = nullptr;
 };
+
+std::wstring ProgramaDelProceso(DWORD pid) {
+    win::UniqueHandle<win::KernelTraits> p(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+    wchar_t ruta[MAX_PATH];
+    DWORD n = MAX_PATH;
+    if (!p || !QueryFullProcessImageNameW(p.get(), 0, ruta, &n)) return {};
+    return std::wstring(ruta, n);
+}
 
 BOOL CALLBACK ConVentana(HWND h, LPARAM lp) {
     auto* b = reinterpret_cast<Busqueda*>(lp);
@@ -77,7 +87,8 @@ BOOL CALLBACK ConVentana(HWND h, LPARAM lp) {
     GetWindowThreadProcessId(h, &pid);
     wchar_t clase[64];
     GetClassNameW(h, clase, 64);
-    if ((b->pid == 0 || pid == b->pid) && IsWindowVisible(h) && wcscmp(clase, b->clase) == 0) {
+    if ((b->pid == 0 || pid == b->pid) && IsWindowVisible(h) && wcscmp(clase, b->clase) == 0 &&
+        (b->programa.empty() || _wcsicmp(ProgramaDelProceso(pid).c_str(), b->programa.c_str()) == 0)) {
         b->encontrada = h;
         return FALSE;
     }
@@ -131,6 +142,12 @@ HWND EsperarVentana(DWORD pid, const wchar_t* clase, std::chrono::milliseconds l
         EnumWindows(&ConVentana, reinterpret_cast<LPARAM>(&b));
         return b.encontrada;
     });
+}
+
+HWND VentanaDelPrograma(const std::string& ruta, const wchar_t* clase) {
+    Busqueda b{0, clase, Wide(ruta)};
+    EnumWindows(&ConVentana, reinterpret_cast<LPARAM>(&b));
+    return b.encontrada;
 }
 
 HWND Control(HWND raiz, const std::string& nombre) {

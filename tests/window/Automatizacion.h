@@ -39,6 +39,10 @@ private:
 // for the installer window, "#32770" for a message box); nullptr on timeout.
 // Process 0: a window of any process (one started by the program under test).
 HWND EsperarVentana(DWORD pid, const wchar_t* clase, std::chrono::milliseconds limite = 30s);
+// The visible top-level window with this class of a program started from
+// `ruta` (whatever its process), nullptr when there is none: other window
+// tests may have windows of the same class on the same desktop meanwhile.
+HWND VentanaDelPrograma(const std::string& ruta, const wchar_t* clase);
 // The control (at any depth) that publishes this component name.
 HWND Control(HWND raiz, const std::string& nombre);
 std::string Texto(HWND h);

@@ -557,9 +557,12 @@ TEST(Actualizacion, RelanzaSoloUnActualizadorMasNuevo) {
         EXPECT_TRUE(ReadFile(inst.programa + inst.ejecutable) == nuevo);
         // The newer updater comes up with the release, not with the local
         // installation dialog.
+        const std::string programa = inst.programa + inst.ejecutable;
         HWND otra = nullptr;
-        Esperar([&] { return (otra = FindWindowW(L"KvFormulario", nullptr)) || FindWindowW(L"KvDialogo", nullptr); });
-        EXPECT_EQ(FindWindowW(L"KvDialogo", nullptr), nullptr);
+        Esperar([&] {
+            return (otra = VentanaDelPrograma(programa, L"KvFormulario")) || VentanaDelPrograma(programa, L"KvDialogo");
+        });
+        EXPECT_EQ(VentanaDelPrograma(programa, L"KvDialogo"), nullptr);
         if (!c.relanza) {
             EXPECT_EQ(otra, nullptr);
             continue;
