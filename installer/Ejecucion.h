@@ -33,8 +33,8 @@ public:
     virtual void PaginaDescargando() = 0;
     virtual void PaginaInstalando() = 0;
     virtual void PaginaEnReposo(bool reiniciar) = 0;
-    virtual void MostrarPagina(int indice, bool desactivarActual) = 0;
-    virtual int PaginaActual() = 0;  // the page in front
+    virtual void MostrarPagina(TPagina pagina, bool desactivarActual) = 0;
+    virtual TPagina PaginaActual() = 0;  // the page in front
     virtual std::string TextoDirPrograma() = 0;  // the folder edit as typed
     virtual std::string DirPrograma() = 0;       // the same made absolute
     virtual bool ComprobarActualizaciones() = 0;  // the check box is ticked

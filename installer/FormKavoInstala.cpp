@@ -241,13 +241,13 @@ void TFFormKavoInstala::Extractor1AfterOpen() {
 }
 
 void TFFormKavoInstala::CrearPaginas() {
-    for (int i = 0; i < 3; ++i) {
+    for (int i = pgPrograma; i <= pgMotor; ++i) {
         if (i == pgMotor && (ModoActualizacion || TipoMotor == tmBtrieve6)) continue;
         TFFrameBase* pagina = nullptr;
-        if (i == 0) {
+        if (i == pgPrograma) {
             PaginaDirectorio = CrearPaginaPrograma();
             pagina = PaginaDirectorio;
-        } else if (i == 1) {
+        } else if (i == pgInstalacion) {
             PaginaInstalacion = PanelFrame->Crear<TFFrameInstalar>();
             pagina = PaginaInstalacion;
         } else {
@@ -293,7 +293,7 @@ void TFFormKavoInstala::FormCloseQuery(bool& puedeCerrar) {
     if (cierreSinPregunta_) return;
     puedeCerrar = cierreDecidido_ || Ejecucion().PedirCierre(TOrigenCierre::Ventana) == TDecisionCierre::Cerrar;
     cierreDecidido_ = false;
-    if (puedeCerrar && Plataforma == 2) FundidoSalida();
+    if (puedeCerrar && Plataforma == plWindowsNT) FundidoSalida();
 }
 
 void TFFormKavoInstala::FormKeyDown(WORD& tecla) {

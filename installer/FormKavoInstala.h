@@ -80,7 +80,7 @@ public:
     void AvisarServidor(const std::string& url);
 
     // --- pages -------------------------------------------------------------
-    void MostrarPagina(int indice, bool desactivarActual);
+    void MostrarPagina(TPagina pagina, bool desactivarActual);
     void PaginaDescargando();
     void PaginaInstalando();
     void PaginaEnReposo(bool reiniciar);
@@ -121,7 +121,7 @@ public:
     mutable TCarpetaPrivada CarpetaDescargas;
     std::vector<TFFrameBase*> Paginas;
     // The page in front: what the window shows, not the run's state.
-    int PaginaActual = pgPrograma;
+    TPagina PaginaActual = pgPrograma;
     TFFramePrograma* PaginaDirectorio = nullptr;
     TFFrameInstalar* PaginaInstalacion = nullptr;
     TFFramepsql* PaginaMotor = nullptr;

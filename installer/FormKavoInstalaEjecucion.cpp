@@ -16,8 +16,8 @@ public:
     void PaginaDescargando() override { f_.PaginaDescargando(); }
     void PaginaInstalando() override { f_.PaginaInstalando(); }
     void PaginaEnReposo(bool reiniciar) override { f_.PaginaEnReposo(reiniciar); }
-    void MostrarPagina(int indice, bool desactivarActual) override { f_.MostrarPagina(indice, desactivarActual); }
-    int PaginaActual() override { return f_.PaginaActual; }
+    void MostrarPagina(TPagina pagina, bool desactivarActual) override { f_.MostrarPagina(pagina, desactivarActual); }
+    TPagina PaginaActual() override { return f_.PaginaActual; }
     std::string TextoDirPrograma() override { return f_.PaginaDirectorio->eDirPrograma->Text(); }
     std::string DirPrograma() override { return f_.DirPrograma(); }
     bool ComprobarActualizaciones() override { return f_.PaginaDirectorio->cbComprobarActualizaciones->Checked(); }

@@ -24,15 +24,17 @@ void TFFormKavoInstala::BotonesMotor() {
     bCancelar->SetDefault(true);
 }
 
-void TFFormKavoInstala::MostrarPagina(int indice, bool desactivarActual) {
+void TFFormKavoInstala::MostrarPagina(TPagina pagina, bool desactivarActual) {
     PanelFrame->SetEnabled(false);
     if (desactivarActual) Paginas.at(static_cast<size_t>(PaginaActual))->SetEnabled(false);
-    TFFrameBase* pagina = Paginas.at(static_cast<size_t>(indice));
-    pagina->SetEnabled(true);
-    pagina->BringToFront();
-    PaginaActual = indice;
+    TFFrameBase* marco = Paginas.at(static_cast<size_t>(pagina));
+    marco->SetEnabled(true);
+    marco->BringToFront();
+    PaginaActual = pagina;
     PanelFrame->SetEnabled(true);
-    bInstalar->SetVisible(ModoActualizacion || TipoMotor == tmBtrieve6 ? indice == pgPrograma : indice < 3);
+    // Without the engine's page, only the folder's page has the button.
+    const bool sinPaginaMotor = ModoActualizacion || TipoMotor == tmBtrieve6;
+    bInstalar->SetVisible(!sinPaginaMotor || pagina == pgPrograma);
     forms::Application().ProcessMessages();
 }
 
@@ -46,7 +48,7 @@ void TFFormKavoInstala::PaginaDescargando() {
     PaginaInstalacion->BringToFront();
     PanelFrame->SetEnabled(true);
     BotonesTrabajando();
-    MostrarPagina(1, false);
+    MostrarPagina(pgInstalacion, false);
 }
 
 void TFFormKavoInstala::PaginaInstalando() {
@@ -74,5 +76,5 @@ void TFFormKavoInstala::PaginaEnReposo(bool reiniciar) {
 
 void TFFormKavoInstala::MostrarPaginaMotor() {
     BotonesMotor();
-    MostrarPagina(2, false);
+    MostrarPagina(pgMotor, false);
 }

@@ -497,12 +497,12 @@ public:
     void PaginaDescargando() override { log.push_back("PaginaDescargando"); }
     void PaginaInstalando() override { log.push_back("PaginaInstalando"); }
     void PaginaEnReposo(bool r) override { log.push_back(r ? "Reposo:reiniciar" : "Reposo"); }
-    void MostrarPagina(int i, bool) override {
-        log.push_back("Pagina:" + std::to_string(i));
-        pagina = i;
+    void MostrarPagina(TPagina p, bool) override {
+        log.push_back("Pagina:" + std::to_string(p));
+        pagina = p;
     }
-    int pagina = pgPrograma;  // in front
-    int PaginaActual() override { return pagina; }
+    TPagina pagina = pgPrograma;  // in front
+    TPagina PaginaActual() override { return pagina; }
     std::string TextoDirPrograma() override { return textoDir; }
     std::string DirPrograma() override { return textoDir; }
     bool ComprobarActualizaciones() override { return comprobar; }
