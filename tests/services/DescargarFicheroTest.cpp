@@ -402,9 +402,15 @@ TEST_F(Descarga, AFileChangedOnTheServerBetweenCutAndResumeComesWhole) {
     }
     EXPECT_FALSE(FileExists(dir_ + "cambia.kav"));
     EXPECT_FALSE(FileExists(dir_ + "cambia.kav.parcial"));
+    // The server notes what it sent once its side of the connection ends,
+    // which may come after the client has refused the body and gone.
     std::vector<std::string> enviados;
-    for (const std::string& l : server_.Requests())
-        if (l.rfind("SENT /cambia.kav ", 0) == 0) enviados.push_back(l);
+    for (int espera = 0; espera < 100 && enviados.size() < 2; ++espera) {
+        if (espera) Sleep(50);
+        enviados.clear();
+        for (const std::string& l : server_.Requests())
+            if (l.rfind("SENT /cambia.kav ", 0) == 0) enviados.push_back(l);
+    }
     ASSERT_EQ(enviados.size(), 2u);
     EXPECT_EQ(enviados[0], "SENT /cambia.kav 200 150000");
     EXPECT_EQ(enviados[1].rfind("SENT /cambia.kav 200 ", 0), 0u) << "asked for whole, not resumed: " << enviados[1];
