@@ -1,5 +1,5 @@
-// What the installer asks the vendor's web server: the release descriptions
-// that choose a beta or V2 release, and the report after a successful run.
+// What the window asks the vendor's web server at start-up: the release
+// descriptions that choose a beta or V2 release.
 #include "Application.h"
 #include "DescripcionesWin32.h"
 #include "FormKavoInstala.h"
@@ -24,19 +24,7 @@ TDescripcionesWin32 TFFormKavoInstala::Descripciones() {
         [this](const std::string& ruta) { Ejecucion().AnotarDescarga(ruta); }, [this] { return IniPrograma(); });
 }
 
-bool TFFormKavoInstala::HayBeta() {
-    TDescripcionesWin32 d = Descripciones();
-    return ::HayBeta(Producto().IniBeta(), LanzamientoAMano(*this), d);
-}
-
-bool TFFormKavoInstala::HayV2() {
-    TDescripcionesWin32 d = Descripciones();
-    return ::HayV2(Producto().IniV2(), LanzamientoAMano(*this), d);
-}
-
 void TFFormKavoInstala::EleccionLanzamiento() {
     TDescripcionesWin32 d = Descripciones();
     LabelVersion->SetCaption(LabelVersion->Caption() + AplicarEleccionLanzamiento(NombresLanzamiento(), d, *this));
 }
-
-void TFFormKavoInstala::AvisarServidor(const std::string& url) { EnviarPeticion(url); }

@@ -78,6 +78,13 @@ enum class TOrigenCierre { BotonCancelar, Escape, Ventana };
 // What the window does once the run has answered such a request.
 enum class TDecisionCierre { Seguir, Cerrar };
 
+// What Enter in the folder edit does: what the default button of the look
+// the state shows would do (the install button at rest, the cancel button
+// while a phase runs), and nothing once the run has finished, when the
+// folder's page is in front again with its edit enabled.
+enum class TAccionEnter { Nada, Instalar, Cancelar };
+TAccionEnter AccionEnter(TEstado estado);
+
 class TEjecucion : private TReceptorExtraccion {
 public:
     TEjecucion(TDatosControlador& datos, TVentanaEjecucion& ventana, TProducto& producto, const TEfectos& efectos)

@@ -1,6 +1,6 @@
 // The one door through which the user stops a run or leaves the window:
 // the cancel button, Escape and the window's own close all come here, and
-// the window only does what the answer says.
+// the window only does what the answer says; and what Enter stands for.
 #include "Ejecucion.h"
 
 namespace {
@@ -43,4 +43,15 @@ TDecisionCierre TEjecucion::PedirCierre(TOrigenCierre origen) {
                 TipoMensaje::Confirmacion, BotonesMensaje::OkCancelar) != mrOk)
         return TDecisionCierre::Seguir;
     return TDecisionCierre::Cerrar;
+}
+
+TAccionEnter AccionEnter(TEstado estado) {
+    switch (estado) {
+    case esReposo: return TAccionEnter::Instalar;
+    case esDescargando:
+    case esExtrayendo:
+    case esExtraccionTerminada: return TAccionEnter::Cancelar;
+    case esTerminado: return TAccionEnter::Nada;
+    }
+    return TAccionEnter::Nada;
 }

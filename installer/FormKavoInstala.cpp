@@ -84,7 +84,6 @@ void TFFormKavoInstala::CrearComponentes() {
     bCancelar->OnClick = [this] { bCancelarClick(); };
     bInstalar->OnClick = [this] { bInstalarClick(); };
     Timer1.OnTimer = [this] { Timer1Timer(); };
-    Timer2.OnTimer = [this] { Timer2Timer(); };
     Timer3.OnTimer = [this] { Timer3Timer(); };
 }
 
@@ -127,7 +126,6 @@ void TFFormKavoInstala::BorrarProgramaApartado() {
 
 // --- base behaviour of the virtual operations ---------------------------------
 
-TFFrameBase* TFFormKavoInstala::PaginaPrograma() { return PaginaDirectorio; }
 TFFramePrograma* TFFormKavoInstala::CrearPaginaPrograma() { return PanelFrame->Crear<TFFramePrograma>(); }
 
 // --- start-up -----------------------------------------------------------------
@@ -311,12 +309,6 @@ void TFFormKavoInstala::CerrarSegun(TDecisionCierre decision) {
 }
 
 void TFFormKavoInstala::MoverPantalla() { ArrastrarVentana(); }
-
-void TFFormKavoInstala::Timer2Timer() {
-    TProgressBar& barra = *PaginaInstalacion->ProgressBar1;
-    if (barra.Position() >= barra.Max()) barra.SetPosition(0);
-    PosicionBarra(barra.Handle(), barra.Position() + 1);
-}
 
 // --- non-virtual operations ---------------------------------------------------
 

@@ -46,7 +46,6 @@ public:
     // The product's names, folders and decisions (TProducto); the pages and
     // the start-up preparation stay the window's.
     virtual TProducto& Producto() = 0;
-    virtual TFFrameBase* PaginaPrograma();
     virtual TFFramePrograma* CrearPaginaPrograma();
     virtual bool Preparar() = 0;
 
@@ -57,7 +56,6 @@ public:
     void FormKeyDown(WORD& tecla);
     void MoverPantalla();
     void Timer1Timer();
-    void Timer2Timer();
     void Extractor1AfterOpen();
     void eDirProgramaChange();
     void bCancelarClick();
@@ -74,10 +72,7 @@ public:
     // The install button's run (and Enter in the folder edit).
     void Instalar();
     bool RelanzarActualizador();
-    bool HayBeta();
-    bool HayV2();
     std::string VersionInformada() const;
-    void AvisarServidor(const std::string& url);
 
     // --- pages -------------------------------------------------------------
     void MostrarPagina(TPagina pagina, bool desactivarActual);
@@ -112,7 +107,6 @@ public:
     forms::TButton* bCancelar;
     TExtractorInstalador Extractor1;
     forms::TTimer Timer1{80};
-    forms::TTimer Timer2{100};
     forms::TTimer Timer3{1000};
 
     // The state the run moves is TDatosControlador's.

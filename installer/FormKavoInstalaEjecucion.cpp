@@ -96,8 +96,9 @@ void TFFormKavoInstala::bCancelarClick() { CerrarSegun(Ejecucion().PedirCierre(T
 void TFFormKavoInstala::eDirProgramaKeyDown(WORD& tecla) {
     if (tecla != VK_RETURN) return;
     tecla = 0;
-    if (auto* principal = dynamic_cast<TFFormKavoInstala*>(forms::Application().MainForm()))
-        principal->Instalar();
-    else
-        Instalar();
+    switch (AccionEnter(Estado)) {
+    case TAccionEnter::Instalar: bInstalarClick(); return;
+    case TAccionEnter::Cancelar: bCancelarClick(); return;
+    case TAccionEnter::Nada: return;
+    }
 }

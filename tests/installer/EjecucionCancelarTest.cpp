@@ -166,4 +166,46 @@ TEST(Actualizacion, CancelarMientrasSeComprueban) {
     }
 }
 
+// Enter in the folder edit does what the default button of the look does,
+// and nothing once a run has finished: the folder's page is in front again
+// then, and a second Enter would run the whole installation again. Checked
+// after real runs: finished with the message, finished on the engine's page,
+// and cancelled during the download (the page back at rest, so a retry).
+TEST(Enter, SegunElEstadoDeLaEjecucion) {
+    const std::pair<TEstado, TAccionEnter> tabla[] = {
+        {esReposo, TAccionEnter::Instalar},
+        {esDescargando, TAccionEnter::Cancelar},
+        {esExtrayendo, TAccionEnter::Cancelar},
+        {esExtraccionTerminada, TAccionEnter::Cancelar},
+        {esTerminado, TAccionEnter::Nada},
+    };
+    for (const auto& [estado, accion] : tabla) EXPECT_EQ(AccionEnter(estado), accion) << estado;
+
+    struct Caso {
+        const char* nombre;
+        TTipoMotor motor;
+        int cancelarEn;
+        TAccionEnter despues;
+    };
+    const Caso casos[] = {
+        {"terminada con mensaje", tmBtrieve6, -1, TAccionEnter::Nada},
+        {"terminada en la pagina del motor", tmPsql12, -1, TAccionEnter::Nada},
+        {"cancelada", tmBtrieve6, 1, TAccionEnter::Instalar},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        Falso f;
+        f.d.TipoMotor = c.motor;
+        f.servidor["QTR.KAV"] = {{"Conta\\Programa\\CONTA.EXE", teSiempre, "x"}};
+        if (c.cancelarEn >= 0) {
+            f.d.DescargarExternos = false;
+            f.carpetas.insert("C:\\Kavo\\Externos\\");
+            f.progresos = {{0, 0}, {1000000, 1000000}};
+            f.cancelarEn = c.cancelarEn;
+        }
+        f.run.Instalar();
+        EXPECT_EQ(AccionEnter(f.d.Estado), c.despues);
+    }
+}
+
 }  // namespace

@@ -73,6 +73,12 @@ TEST_P(PrimeraInstalacion, DescargaExtraeEInforma) {
         EXPECT_EQ(d.titulo, "Información");
         EXPECT_EQ(d.texto, "Instalación Correcta");
         EXPECT_TRUE(Esperar([&] { return !IsWindowEnabled(Control(v.h, "bInstalar")); }));
+        // The folder's page is in front again with its edit enabled: Enter
+        // there after the end runs nothing a second time.
+        const int descargas = vendedor.http.Gets("/_descargas_/externos/Conta/QTR.KAV");
+        PulsarTecla(Control(v.h, "eDirPrograma"), VK_RETURN);
+        EXPECT_FALSE(EsperarDialogo(v.Pid(), 3s)) << "no second \"Instalación Correcta\"";
+        EXPECT_EQ(vendedor.http.Gets("/_descargas_/externos/Conta/QTR.KAV"), descargas);
     } else {
         // The engine page comes instead of the message.
         HWND pagina = Control(v.h, "Framepsql");
