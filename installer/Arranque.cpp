@@ -100,6 +100,11 @@ TLanzamientoAMano LanzamientoAMano(const TDatosControlador& d) {
                                : LanzamientoDeRegistro(InterpretarDatosArchivo(d.DatosArchivo));
 }
 
+std::string VersionInformada(const TDatosControlador& d) {
+    const TLanzamientoAMano l = LanzamientoAMano(d);
+    return VersionInformada(TextoVersion(l.major, l.minor, !d.ModoActualizacion) + d.SufijoVersion);
+}
+
 TEtiquetasLanzamiento EtiquetasDeRegistro(const RegistroLanzamiento& r, const std::string& nombreMes) {
     return {TextoFecha(r.dia, nombreMes, r.anio), TextoVersion(r.major, r.minor, true), r.codigoCliente};
 }
@@ -144,6 +149,7 @@ std::string AplicarEleccionLanzamiento(const TNombresLanzamiento& n, TDescripcio
     if (d.ModoLocal) return {};
     const TEleccionLanzamiento e = EleccionLanzamiento(d.ArchivoPrincipal, n, LanzamientoAMano(d), descripciones);
     d.ArchivoPrincipal = e.archivo;
+    d.SufijoVersion = e.sufijo;
     return e.sufijo;
 }
 

@@ -104,6 +104,11 @@ TLanzamientoAMano LanzamientoDeDatosWeb(const TypeVersionesConta& datosWeb);
 // the updater's per-installation one.
 TLanzamientoAMano LanzamientoAMano(const TDatosControlador& datos);
 
+// The version the vendor's reports name, as the version label shows it:
+// the release's "major.minor", or the release chosen in its place ("V2",
+// "BETA").
+std::string VersionInformada(const TDatosControlador& datos);
+
 // The texts of the release's labels. The installer's version label is empty
 // for a record without a version; the updater's always shows one.
 struct TEtiquetasLanzamiento {

@@ -15,13 +15,11 @@ TProgresoDescarga TFFormKavoInstala::ProgresoArranque() {
 
 std::string TFFormKavoInstala::UrlExternos() const { return Servidor() + "/_descargas_/externos/"; }
 
-std::string TFFormKavoInstala::VersionInformada() const { return ::VersionInformada(LabelVersion->Caption()); }
-
 TDescripcionesWin32 TFFormKavoInstala::Descripciones() {
     return TDescripcionesWin32(
-        UrlBaseProgramas, DirDescargas(), ProgresoArranque(),
+        UrlBaseProgramas, Ejecucion().DirDescargas(), ProgresoArranque(),
         // A download like the archives: it goes at exit, however the run ends.
-        [this](const std::string& ruta) { Ejecucion().AnotarDescarga(ruta); }, [this] { return IniPrograma(); });
+        [this](const std::string& ruta) { Ejecucion().AnotarDescarga(ruta); }, [this] { return IniPrograma(DirPrograma()); });
 }
 
 void TFFormKavoInstala::EleccionLanzamiento() {

@@ -62,6 +62,12 @@ struct TDatosControlador {
     // This run was started so by an older updater, on the release it brought.
     bool IniciadoPorRelanzamiento = false;
     std::string CarpetaPrograma;
+    // The folder the user chose, absolute: the archives' paths go below it.
+    // A run's request sets it.
+    std::string DirBase;
+    // After the version label: " V2" or " BETA" when the release choice
+    // took one of them instead of the release at hand.
+    std::string SufijoVersion;
     std::string DirDatos;
     std::string DirCopias;
     std::string ArchivoPrincipal;

@@ -35,8 +35,8 @@ class TEfectosExtraccion {
 public:
     virtual ~TEfectosExtraccion() = default;
 
+    // The folder the run chose; the archive's paths go below it.
     virtual void FijarDestinoExtraccion(const std::string& carpeta) = 0;
-    virtual std::string DestinoExtraccion() = 0;
     // Opens the archive and extracts it, its events told to `receptor` and
     // to no one else; what the engine says of the run.
     virtual TResultadoExtractor ExtraerArchivo(const std::string& archivo, TReceptorExtraccion& receptor) = 0;

@@ -34,6 +34,9 @@ public:
     // + "\r\n\r\n" + path when it has none (or is missing) and `lanzar`,
     // otherwise zeros.
     virtual TypeVersion VersionFichero(const std::string& ruta, bool lanzar) = 0;
+    // The version of the program file as it is on disk now, also when it
+    // was written over a running program's image; zeros when it has none.
+    virtual TypeVersion VersionEnDisco(const std::string& ruta) = 0;
     virtual void CrearCarpeta(const std::string& carpeta) = 0;  // with its parents; raises
     virtual void MoverFichero(const std::string& origen, const std::string& destino) = 0;  // raises
     // The copy is on disk when it returns true.

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Taskbar progress states the run uses.
 enum class EstadoBarraTareas { Ninguno, Normal };
@@ -13,8 +14,11 @@ public:
 
     // Ends the application without the exit question.
     virtual void TerminarAplicacion() = 0;
-    // Starts a program shown normally, without waiting; false when it cannot.
-    virtual bool IniciarPrograma(const std::string& programa) = 0;
+    // Starts a program shown normally with these arguments, without
+    // waiting; false when it cannot.
+    virtual bool IniciarPrograma(const std::string& programa, const std::string& argumentos) = 0;
+    // This program's own command line, without the program.
+    virtual std::vector<std::string> Argumentos() = 0;
     virtual void ProcesarMensajes() = 0;
     // The installation's lock, taken in the folder being installed or
     // updated; raises when another installer holds it.

@@ -2,6 +2,8 @@
 // is fetched, the phases in order, and how it ends.
 #include "Ejecucion.h"
 
+#include "Arranque.h"
+#include "Desatendido.h"
 #include "EjecucionApoyo.h"
 #include "Exception.h"
 #include "FormatoTexto.h"
@@ -26,15 +28,16 @@ const char* NombreRespuesta(int respuesta) {
 
 }  // namespace
 
-void TEjecucion::Instalar() {
-    // On the engine's page the button installs the engine.
-    if (v_.PaginaActual() == pgMotor) {
-        v_.LanzarInstaladorMotor();
+void TEjecucion::Instalar(const TPeticion& peticion) {
+    if (d_.Estado == esTerminado) {
+        if (motorOfrecido_) v_.Motor(TPasoMotor::Lanzar);
         return;
     }
+    peticion_ = peticion;
+    d_.DirBase = peticion.carpeta;
     d_.Fin = TFinEjecucion::EnCurso;
     if (d_.ModoActualizacion || !d_.ModoLocal)
-        d_.DirEjecutable = ConBarraFinal(v_.TextoDirPrograma()) + d_.SubdirPrograma();
+        d_.DirEjecutable = ConBarraFinal(peticion.textoCarpeta) + d_.SubdirPrograma();
     p_.AntesDeInstalar();
     if (d_.ModoActualizacion) {
         const std::string programa = p_.RutaProgramaEjecutar();
@@ -46,10 +49,10 @@ void TEjecucion::Instalar() {
         if (!SinRetroceso()) Abort();
     }
     if (!d_.DescargarExternos || d_.ModoLocal) {
-        d_.HayExternos = e_.ficheros.DirectorioExiste(ConBarraFinal(v_.TextoDirPrograma()) + "Externos");
+        d_.HayExternos = e_.ficheros.DirectorioExiste(ConBarraFinal(peticion.textoCarpeta) + "Externos");
         if (d_.HayExternos && d_.ModoLocal) d_.DescargarExternos = false;
     }
-    v_.FijarDirInstalar(v_.TextoDirPrograma());
+    v_.Linea(TLinea::Carpeta, peticion.textoCarpeta);
     Anotar("Inicio de la " + d_.TextoOperacion() + " en " + d_.DirEjecutable + (d_.ModoLocal ? " (modo local)" : ""));
     // A backup of an earlier run in this process is not this run's.
     d_.DirCopias.clear();
@@ -58,7 +61,7 @@ void TEjecucion::Instalar() {
     entradasReconstruido_.clear();
     copia_.Olvidar();
     try {
-        e_.proceso.Bloquear(v_.DirPrograma(), d_.ModoActualizacion);
+        e_.proceso.Bloquear(d_.DirBase, d_.ModoActualizacion);
     } catch (const std::exception& e) {
         Terminar(FinDeError(e, TFinEjecucion::Error));
         throw;
@@ -68,7 +71,7 @@ void TEjecucion::Instalar() {
         if (Descargar()) {
             d_.Resultado = rsNinguno;
             if (!Extraer()) {
-                v_.PaginaInstalando();  // the last status stays visible
+                VerInstalacion();  // the last status stays visible
             } else {
                 // From here on the update stands: a newer updater started by
                 // Completar must find nothing to undo.
@@ -156,9 +159,40 @@ void TEjecucion::Terminar(TFinEjecucion fin) {
     if (d_.Fin == TFinEjecucion::EnCurso) d_.Fin = fin;
 }
 
-void TEjecucion::PaginaEnReposo(bool reiniciar) {
+void TEjecucion::Reposo(bool reiniciar) {
     if (reiniciar) d_.Estado = esReposo;
-    v_.PaginaEnReposo(reiniciar);
+    v_.Fase(reiniciar ? TFase::Inicio : TFase::Reposo);
+}
+
+void TEjecucion::VerInstalacion() {
+    v_.Fase(TFase::Instalacion);
+    posicion_ = 0;
+    maximo_ = 100;
+    v_.Barra(posicion_, maximo_);
+}
+
+void TEjecucion::MoverBarra(int posicion) {
+    posicion_ = posicion;
+    v_.Barra(posicion_, maximo_);
+}
+
+bool TEjecucion::RelanzarActualizador() {
+    if (d_.NuevoActualizador.empty()) return false;
+    // An unattended update stays unattended in the updater it brought; the
+    // switches were checked at start-up.
+    std::string switches;
+    try {
+        switches = desatendido::SwitchesParaRelanzar(desatendido::InterpretarSwitches(e_.proceso.Argumentos()));
+    } catch (const std::exception&) {
+    }
+    const std::optional<std::string> argumentos =
+        ArgumentosRelanzamiento(e_.ficheros.VersionEnDisco(d_.NuevoActualizador), d_.VersionPrevia,
+                                d_.NombreFicheroCliente, peticion_.x, peticion_.y, switches);
+    if (!argumentos) return false;
+    Anotar("Relanzando " + d_.NuevoActualizador + " " + *argumentos);
+    const bool iniciado = e_.proceso.IniciarPrograma(d_.NuevoActualizador, *argumentos);
+    e_.proceso.TerminarAplicacion();
+    return iniciado;
 }
 
 int TEjecucion::Mensaje(const std::string& texto, TipoMensaje tipo, BotonesMensaje botones) {
@@ -175,8 +209,8 @@ void TEjecucion::MensajePlano(const std::string& texto) {
 
 void TEjecucion::Completar() {
     e_.proceso.BarraTareas(EstadoBarraTareas::Ninguno);
-    const std::string version = v_.VersionInformada();
-    const std::string ini = v_.IniPrograma();
+    const std::string version = VersionInformada(d_);
+    const std::string ini = p_.RutaIniPrograma();
     // The report, the relaunch and the settings keys are independent: a
     // server that does not take the report must not keep a newer updater
     // from starting or leave the keys unwritten.
@@ -187,33 +221,34 @@ void TEjecucion::Completar() {
         else
             e_.servidor.AvisarServidor(e_.servidor.Servidor() + RutaInformeInstalacion(d_.CodigoCliente, version));
     });
-    if (d_.ModoActualizacion) SinErrores([&] { d_.Relanzado = v_.RelanzarActualizador(); });
+    if (d_.ModoActualizacion) SinErrores([&] { d_.Relanzado = RelanzarActualizador(); });
     SinErrores([&] {
-        if (d_.Resultado == rsNinguno && v_.ComprobarActualizaciones())
+        if (d_.Resultado == rsNinguno && peticion_.comprobarActualizaciones)
             e_.ficheros.EscribirIni(ini, "ACTUALIZACION", "COMPROBAR", "0");
         e_.ficheros.EscribirIni(ini, "ACTUALIZACION", "ULTIMA_BETA",
                        d_.ArchivoPrincipal == p_.FicheroBeta() ? e_.proceso.FechaHoraActual() : "0");
     });
     // The updater started later without arguments finds its customer here.
-    if (!d_.ModoActualizacion) SinErrores([&] { v_.RegistrarCodigoCliente(d_.CodigoCliente); });
+    if (!d_.ModoActualizacion) SinErrores([&] { p_.RegistrarCodigoCliente(); });
     p_.TrasInstalar();
     if (!d_.ModoActualizacion && !d_.HayExternos && (d_.TipoMotor == tmPsql12 || d_.TipoMotor == tmBtrieve12)) {
         OfrecerMotor();
         return;
     }
     d_.Estado = esTerminado;
-    v_.MostrarPagina(pgPrograma, true);
+    v_.Fase(TFase::Terminada);
     if (d_.ModoActualizacion) {
         OfrecerAbrirPrograma();
     } else {
         Mensaje(d_.TextoOperacion() + " Correcta", TipoMensaje::Informacion, BotonesMensaje::Ok);
-        v_.DeshabilitarInstalar();
+        v_.Fase(TFase::Instalada);
     }
 }
 
 void TEjecucion::OfrecerMotor() {
     d_.Estado = esTerminado;
-    v_.OfrecerMotor();
+    motorOfrecido_ = true;
+    v_.Motor(TPasoMotor::Mostrar);
 }
 
 void TEjecucion::MotorNoInstalado(const std::string& texto) {
@@ -226,13 +261,13 @@ void TEjecucion::RechazarArranque() { d_.Fin = TFinEjecucion::FirmaRechazada; }
 void TEjecucion::OfrecerAbrirPrograma() {
     if (Mensaje(d_.TextoOperacion() + " Correcta\n\r\n\r" + p_.PreguntaFinal(), TipoMensaje::Informacion,
                 BotonesMensaje::SiNo) != mrYes) {
-        v_.CerrarVentana();  // no question: the run has finished
+        v_.Cerrar();  // no question: the run has finished
         return;
     }
     // The program where the run put it: a local first installation keeps
     // DirEjecutable at the installer's own folder, which holds only archives.
     const std::string programa = p_.RutaProgramaInstalado();
-    if (!e_.proceso.IniciarPrograma(programa)) Anotar("No se pudo iniciar " + programa);
+    if (!e_.proceso.IniciarPrograma(programa, "")) Anotar("No se pudo iniciar " + programa);
     e_.proceso.TerminarAplicacion();
 }
 

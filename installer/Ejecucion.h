@@ -3,8 +3,8 @@
 // entry by entry what is written, with a backup of replaced executables when
 // updating), the vendor is told, and the run ends with a message, the engine
 // page, or the backup put back. Portable: everything outside the controller's
-// state goes through the seams of TEfectos (the system), TVentanaEjecucion
-// (the window) and TProducto (the product's operations), so the decisions are checked
+// state goes through the seams of TEfectos (the system), TVistaEjecucion
+// (what the window shows) and TProducto (the product's operations), so the decisions are checked
 // natively with a recording fake and for real with the window under Wine.
 #pragma once
 #include <cstdint>
@@ -23,49 +23,7 @@
 #include "Exception.h"
 #include "TiposMensaje.h"
 #include "Versiones.h"
-
-// The window's pages, as the run needs them.
-class TVentanaEjecucion {
-public:
-    virtual ~TVentanaEjecucion() = default;
-
-    // Pages and their looks.
-    virtual void PaginaDescargando() = 0;
-    virtual void PaginaInstalando() = 0;
-    virtual void PaginaEnReposo(bool reiniciar) = 0;
-    virtual void MostrarPagina(TPagina pagina, bool desactivarActual) = 0;
-    virtual TPagina PaginaActual() = 0;  // the page in front
-    virtual std::string TextoDirPrograma() = 0;  // the folder edit as typed
-    virtual std::string DirPrograma() = 0;       // the same made absolute
-    virtual bool ComprobarActualizaciones() = 0;  // the check box is ticked
-    // The program's settings file in the folder the edit names: the user's
-    // own when there is one.
-    virtual std::string IniPrograma() = 0;
-    virtual void FijarDirInstalar(const std::string& texto) = 0;
-    virtual void FijarTituloProgreso(const std::string& texto) = 0;  // group and its title label
-    virtual void FijarDescargado(uint32_t progreso, uint32_t maximo) = 0;  // "Descargado X de Y"
-    virtual void FijarDeRuta(const std::string& prefijo, const std::string& ruta) = 0;  // path shortened to fit
-    virtual void FijarFichero(const std::string& ruta) = 0;  // shortened to fit
-    virtual void MostrarCopiar() = 0;
-    virtual void HabilitarCancelar(bool activo) = 0;
-    virtual void DeshabilitarInstalar() = 0;
-    virtual int PosicionBarra() = 0;
-    virtual int MaximoBarra() = 0;
-    virtual void FijarMaximoBarra(int maximo) = 0;
-    virtual void FijarPosicionBarra(int posicion) = 0;
-    virtual void CerrarVentana() = 0;                  // through the close query
-    virtual std::string VersionInformada() = 0;
-    // Starts a newer copy of the updater met in the archive and ends this
-    // one; true when it was started.
-    virtual bool RelanzarActualizador() = 0;
-
-    virtual void OfrecerMotor() = 0;
-    virtual void LanzarInstaladorMotor() = 0;
-    // The customer code an installation keeps in its program folder for
-    // the updater (0: none recorded).
-    virtual void RegistrarCodigoCliente(uint32_t codigo) = 0;
-    virtual uint32_t CodigoClienteRegistrado() = 0;
-};
+#include "VistaEjecucion.h"
 
 // The database engine's archive word by engine kind: "PSQL", "BTRIEVE12", "BTRIEVE6".
 std::string PalabraMotor(TTipoMotor tipo);
@@ -87,11 +45,13 @@ TAccionEnter AccionEnter(TEstado estado);
 
 class TEjecucion : private TReceptorExtraccion {
 public:
-    TEjecucion(TDatosControlador& datos, TVentanaEjecucion& ventana, TProducto& producto, const TEfectos& efectos)
-        : d_(datos), v_(ventana), p_(producto), e_(efectos), copia_(efectos.ficheros) {}
+    TEjecucion(TDatosControlador& datos, TVistaEjecucion& vista, TProducto& producto, const TEfectos& efectos)
+        : d_(datos), v_(vista), p_(producto), e_(efectos), copia_(efectos.ficheros) {}
 
-    // The install button (and Enter in the folder edit).
-    void Instalar();
+    // The install button (and Enter in the folder edit), with what the user
+    // entered. Once the run has finished it runs nothing again: on the
+    // engine's page the button starts the engine's installer.
+    void Instalar(const TPeticion& peticion);
     bool Descargar();
     bool Extraer();
     void DescargarArchivo(const std::string& base, const std::string& nombre, const std::string& etiqueta);
@@ -149,7 +109,15 @@ private:
     void Terminar(TFinEjecucion fin);
     // The page's idle look; `reiniciar`: the run did not finish and goes
     // back to the start.
-    void PaginaEnReposo(bool reiniciar);
+    void Reposo(bool reiniciar);
+    // The bar, kept here and shown; the taskbar button follows it.
+    void MoverBarra(int posicion);
+    // The progress page checking and extracting, its bar from the start.
+    void VerInstalacion();
+    // A newer updater met in the archive takes over: started with this
+    // run's record and switches where the window stood, and this process
+    // ends. True when it was started.
+    bool RelanzarActualizador();
     // The user's dialogs, written to the log as they are shown.
     int Mensaje(const std::string& texto, TipoMensaje tipo, BotonesMensaje botones);
     void MensajePlano(const std::string& texto);
@@ -177,7 +145,12 @@ private:
     bool NingunoMasViejo(const std::string& ruta, double fecha);
 
     TDatosControlador& d_;
-    TVentanaEjecucion& v_;
+    TVistaEjecucion& v_;
+    TPeticion peticion_;
+    // The progress bar as the run last showed it.
+    int posicion_ = 0, maximo_ = 100;
+    // The engine's page was offered: the install button is its own now.
+    bool motorOfrecido_ = false;
     TProducto& p_;
     TEfectos e_;
     // The entries of the archives this run extracts, as the check read them.

@@ -28,7 +28,7 @@ bool TEjecucion::Descargar() {
         d_.Resultado = rsNinguno;
         d_.Estado = esDescargando;
         if (ComprobarFirmasLocales()) return true;
-        PaginaEnReposo(true);
+        Reposo(true);
         return false;
     }
     if (!e_.servidor.HayConexionInternet()) {
@@ -43,10 +43,10 @@ bool TEjecucion::Descargar() {
     // Busy before the first pump: a close asked for now must cancel the run,
     // not close the window under it.
     d_.Estado = esDescargando;
-    v_.PaginaDescargando();
+    v_.Fase(TFase::Descarga);
     e_.proceso.ProcesarMensajes();
     bool resultado = false;
-    auto reposo = [&] { PaginaEnReposo(d_.CancelarPedido); };
+    auto reposo = [&] { Reposo(d_.CancelarPedido); };
     try {
         const bool externos = !d_.ModoActualizacion && !d_.HayExternos;
         const std::string motor = PalabraMotor(d_.TipoMotor);
@@ -132,8 +132,8 @@ bool TEjecucion::ComprobarFirmasLocales() {
 // is what it is for the archives: a failed download.
 void TEjecucion::ComprobarRegistroPendiente() {
     if (d_.RegistroPorComprobar.empty()) return;
-    v_.FijarPosicionBarra(0);
-    v_.FijarTituloProgreso(" COMPROBANDO " + d_.NombreFicheroCliente + " ");
+    MoverBarra(0);
+    v_.Linea(TLinea::Titulo, " COMPROBANDO " + d_.NombreFicheroCliente + " ");
     try {
         e_.servidor.ComprobarFirmaPublicada(d_.RegistroPorComprobar,
                                             e_.ficheros.CarpetaFicheroCliente() + d_.NombreFicheroCliente);
@@ -146,8 +146,8 @@ void TEjecucion::ComprobarRegistroPendiente() {
 }
 
 void TEjecucion::DescargarArchivo(const std::string& base, const std::string& nombre, const std::string& etiqueta) {
-    v_.FijarPosicionBarra(0);
-    v_.FijarTituloProgreso(" DESCARGANDO " + etiqueta + " ");
+    MoverBarra(0);
+    v_.Linea(TLinea::Titulo, " DESCARGANDO " + etiqueta + " ");
     const std::string carpeta = DirDescargas();
     const uint32_t inicio = e_.proceso.TickCount();
     try {
@@ -171,18 +171,19 @@ void TEjecucion::AnotarDescarga(const std::string& ruta) {
 }
 
 void TEjecucion::ProgresoDescarga(uint32_t progreso, uint32_t maximo, bool& cancelar) {
-    if (maximo > 0 && static_cast<int64_t>(v_.PosicionBarra()) < static_cast<int64_t>(maximo)) {
+    if (maximo > 0 && static_cast<int64_t>(posicion_) < static_cast<int64_t>(maximo)) {
         const int max = static_cast<int>(maximo);
-        if (v_.MaximoBarra() != max) {
-            v_.FijarMaximoBarra(max);
+        if (maximo_ != max) {
+            maximo_ = max;
+            v_.Barra(posicion_, maximo_);
             e_.proceso.BarraTareas(EstadoBarraTareas::Normal);
-            e_.proceso.ProgresoBarraTareas(v_.PosicionBarra(), v_.MaximoBarra());
+            e_.proceso.ProgresoBarraTareas(posicion_, maximo_);
         }
         // The labels move in steps of 100000 bytes, not on every report.
-        if (static_cast<int64_t>(progreso) >= static_cast<int64_t>(v_.PosicionBarra()) + 100000) {
-            v_.FijarDescargado(progreso, maximo);
-            v_.FijarPosicionBarra(static_cast<int>(progreso));
-            e_.proceso.ProgresoBarraTareas(v_.PosicionBarra(), v_.MaximoBarra());
+        if (static_cast<int64_t>(progreso) >= static_cast<int64_t>(posicion_) + 100000) {
+            v_.Descargado(progreso, maximo);
+            MoverBarra(static_cast<int>(progreso));
+            e_.proceso.ProgresoBarraTareas(posicion_, maximo_);
         }
         e_.proceso.ProcesarMensajes();
     }

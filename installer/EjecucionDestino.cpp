@@ -61,7 +61,7 @@ std::string PalabraMotor(TTipoMotor tipo) {
 // none held open or read-only, the program folder writable, and room on the
 // drive for the new files beside the backup of the old ones.
 void TEjecucion::ComprobarDestino() {
-    const std::string base = ConBarraFinal(e_.extraccion.DestinoExtraccion());
+    const std::string base = ConBarraFinal(d_.DirBase);
     const std::string cancelada = d_.TextoOperacion() + " Cancelada";
     // The bytes each drive must take, with a folder on it to ask. The
     // backup moves a replaced file within its drive, which takes no room;
@@ -81,7 +81,7 @@ void TEjecucion::ComprobarDestino() {
             const std::string guardado = alternativo ? entrada.AltName : entrada.Name;
             if (guardado.empty()) continue;
             std::string carpeta =
-                CarpetaDestino(kav::EntryDestinationFolder(guardado, e_.extraccion.DestinoExtraccion(), true));
+                CarpetaDestino(kav::EntryDestinationFolder(guardado, d_.DirBase, true));
             const std::string nombre = NombreDe(guardado);
             if (!DecidirDestino(alternativo ? entrada.AltFileType : entrada.FileType, nombre, entrada.Date, carpeta,
                                 false))
@@ -127,7 +127,7 @@ bool TEjecucion::NingunoMasViejo(const std::string& ruta, double fecha) {
 // Archives store the program under the product's word; the entries land in
 // the folder the user chose.
 std::string TEjecucion::CarpetaDestino(std::string carpeta) {
-    const std::string destino = ConBarraFinal(e_.extraccion.DestinoExtraccion());
+    const std::string destino = ConBarraFinal(d_.DirBase);
     const std::string producto = destino + p_.NombreProducto();
     if (carpeta.compare(0, producto.size(), producto) == 0)
         carpeta = ReemplazarSinMayusculas(carpeta, producto, destino + d_.CarpetaPrograma);

@@ -27,10 +27,10 @@ std::string TEjecucion::DiferenciasAplicables() {
 // when they cannot be used.
 bool TEjecucion::PrepararDiferencias(const std::string& nombre) {
     const std::string ruta = DirDescargas() + nombre;
-    e_.extraccion.FijarDestinoExtraccion(v_.DirPrograma());
+    e_.extraccion.FijarDestinoExtraccion(d_.DirBase);
     auto instalado = [&](const std::string& guardado) -> std::unique_ptr<diferencias::TInstalado> {
         const std::string carpeta =
-            CarpetaDestino(kav::EntryDestinationFolder(guardado, e_.extraccion.DestinoExtraccion(), true));
+            CarpetaDestino(kav::EntryDestinationFolder(guardado, d_.DirBase, true));
         const std::string fichero = ConBarraFinal(carpeta) + NombreDe(guardado);
         if (!e_.ficheros.FicheroExiste(fichero)) return nullptr;
         return e_.ficheros.VerFichero(fichero);
@@ -41,7 +41,7 @@ bool TEjecucion::PrepararDiferencias(const std::string& nombre) {
             const std::string& guardado = alternativo ? entrada.AltName : entrada.Name;
             if (guardado.empty()) continue;
             std::string carpeta =
-                CarpetaDestino(kav::EntryDestinationFolder(guardado, e_.extraccion.DestinoExtraccion(), true));
+                CarpetaDestino(kav::EntryDestinationFolder(guardado, d_.DirBase, true));
             if (DecidirDestino(alternativo ? entrada.AltFileType : entrada.FileType, NombreDe(guardado), entrada.Date,
                                carpeta, false))
                 return true;
@@ -49,7 +49,7 @@ bool TEjecucion::PrepararDiferencias(const std::string& nombre) {
         return false;
     };
     try {
-        v_.FijarDeRuta("Comprobando: ", ruta);
+        v_.Linea(TLinea::De, "Comprobando: ", ruta);
         e_.proceso.ProcesarMensajes();
         const std::vector<diferencias::TEntradaLeida> entradas = e_.extraccion.LeerArchivo(ruta);
         diferencias::TArchivoReconstruido archivo = diferencias::ConstruirArchivo(entradas, instalado, seEscribe);

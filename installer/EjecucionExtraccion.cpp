@@ -11,13 +11,12 @@ using namespace ejecucion;
 
 bool TEjecucion::Extraer() {
     bool resultado = false;
-    v_.PaginaInstalando();
+    VerInstalacion();
     e_.proceso.ProcesarMensajes();
-    v_.HabilitarCancelar(false);
+    v_.Cancelable(false);
     auto alTerminar = [&] {
-        v_.HabilitarCancelar(true);
-        v_.MostrarCopiar();
-        PaginaEnReposo(d_.CancelarPedido);
+        v_.Cancelable(true);
+        Reposo(d_.CancelarPedido);
     };
     try {
         try {
@@ -59,7 +58,7 @@ void TEjecucion::ComprobarInstalado(int& primerPaso) {
         throw EFinEjecucion(TFinEjecucion::FicheroEnUso,
                             "El Fichero " + instalado + "\r\n\r\nestá en Uso. " + d_.TextoOperacion() + " Cancelada");
     const TypeVersion v = e_.ficheros.VersionFichero(instalado, true);
-    const uint32_t registrado = v_.CodigoClienteRegistrado();
+    const uint32_t registrado = p_.CodigoClienteRegistrado();
     d_.CodigoCliente = registrado != 0 ? registrado : d_.DatosWeb.CodigoCliente();
     if (d_.ModoLocal && v.MayorMenor() > d_.DatosWeb.VersionFichero(99).MayorMenor() && !d_.PermitirRetroceso) {
         Terminar(TFinEjecucion::VersionMasNueva);
@@ -96,9 +95,9 @@ void TEjecucion::PrepararCopias() {
                         " Cancelada");
     // Without one, the folder is what a finished update left behind.
     if (e_.ficheros.DirectorioExiste(d_.DirCopias)) e_.ficheros.BorrarDirectorio(d_.DirCopias);
-    copia_.Iniciar(d_.DirCopias, CarpetaDe(p_.RutaProgramaInstalado()), e_.extraccion.DestinoExtraccion(),
+    copia_.Iniciar(d_.DirCopias, CarpetaDe(p_.RutaProgramaInstalado()), d_.DirBase,
                    d_.ProgramaPropio, p_.CarpetasInstalacion().permitidas);
-    const std::string ini = v_.IniPrograma();
+    const std::string ini = p_.RutaIniPrograma();
     copia_.AntesDeModificar(ini);
     e_.ficheros.EscribirIni(ini, "ACTUALIZACION", "ACTUALIZAR", "1");
 }
@@ -127,7 +126,7 @@ void TEjecucion::ComprobarArchivos(int primerPaso) {
         const std::string ruta = DirDescargas() + archivo;
         if (!ArchivoPresente(archivo)) continue;  // the extraction loop says what follows
         e_.extraccion.RetenerArchivo(ruta);
-        v_.FijarDeRuta("Comprobando: ", ruta);
+        v_.Linea(TLinea::De, "Comprobando: ", ruta);
         e_.proceso.ProcesarMensajes();
         if (d_.CancelarPedido) return;
         std::vector<kav::TFileEntry> entradas;
@@ -181,10 +180,10 @@ std::string TEjecucion::ArchivoDelPaso(TPasoExtraccion paso) {
 
 bool TEjecucion::ExtraerPasos() {
     bool resultado = false;
-    e_.extraccion.FijarDestinoExtraccion(v_.DirPrograma());
+    e_.extraccion.FijarDestinoExtraccion(d_.DirBase);
     int primerPaso = peMotor;
     ComprobarInstalado(primerPaso);
-    p_.LeerRutasDatos(v_.DirPrograma());  // the data folder is a destination the check must know
+    p_.LeerRutasDatos(d_.DirBase);  // the data folder is a destination the check must know
     ComprobarArchivos(primerPaso);
     // A cancel confirmed while the archives were read stops the run before
     // the first file changes.
@@ -219,16 +218,16 @@ bool TEjecucion::ExtraerPasos() {
             e_.proceso.TerminarAplicacion();
             return false;
         }
-        e_.extraccion.FijarDestinoExtraccion(v_.DirPrograma());
-        v_.FijarDirInstalar(e_.extraccion.DestinoExtraccion());
-        v_.FijarDeRuta("Extrayendo de: ", ruta);
+        e_.extraccion.FijarDestinoExtraccion(d_.DirBase);
+        v_.Linea(TLinea::Carpeta, d_.DirBase);
+        v_.Linea(TLinea::De, "Extrayendo de: ", ruta);
         e_.proceso.ProcesarMensajes();
         p_.AntesDeExtraer();
         // The engine forgets an abort asked for before it starts: a cancel
         // confirmed between archives stops the run here.
         TResultadoExtractor extraido = TResultadoExtractor::Fallido;
         if (!d_.CancelarPedido) {
-            Anotar("Extrayendo " + ruta + " en " + e_.extraccion.DestinoExtraccion());
+            Anotar("Extrayendo " + ruta + " en " + d_.DirBase);
             ficherosEscritos_ = 0;
             extraido = e_.extraccion.ExtraerArchivo(ruta, *this);
             Anotar("Extracción de " + archivo + " terminada con el código " +
@@ -247,7 +246,6 @@ bool TEjecucion::ExtraerPasos() {
             d_.CancelarPedido = true;
             d_.Resultado = rsError;
             Mensaje(d_.TextoOperacion() + " Incorrecta", TipoMensaje::Informacion, BotonesMensaje::Ok);
-            v_.MostrarCopiar();
             return false;
         }
         if (extraido == TResultadoExtractor::Terminado) {
@@ -323,7 +321,7 @@ void TEjecucion::ExtraerFichero(const kav::TFileEntry& entrada, std::string& car
     if (aceptar && d_.ModoActualizacion && copia_.Activa()) carpeta = copia_.AntesDeEscribir(fichero);
     if (aceptar) {
         Anotar((existia ? "Reemplazando " : "Escribiendo ") + fichero);
-        v_.FijarFichero(fichero);
+        v_.Linea(TLinea::Fichero, "", fichero);
     }
     e_.proceso.ProcesarMensajes();
 }
@@ -334,8 +332,8 @@ void TEjecucion::FicheroExtraido(const kav::TFileEntry& entrada, const std::stri
 }
 
 void TEjecucion::ProgresoFichero(int porcentaje) {
-    v_.FijarPosicionBarra(porcentaje);
-    e_.proceso.ProgresoBarraTareas(v_.PosicionBarra(), v_.MaximoBarra());
+    MoverBarra(porcentaje);
+    e_.proceso.ProgresoBarraTareas(posicion_, maximo_);
 }
 
 void TEjecucion::FinOperacion(TResultadoExtractor resultado) {

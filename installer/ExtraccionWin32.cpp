@@ -12,7 +12,6 @@
 
 void TExtraccionWin32::FijarDestinoExtraccion(const std::string& carpeta) { extractor_.ExtractPath = carpeta; }
 
-std::string TExtraccionWin32::DestinoExtraccion() { return extractor_.ExtractPath; }
 
 namespace {
 

@@ -18,7 +18,6 @@ public:
     explicit TExtraccionWin32(TExtractorInstalador& extractor) : extractor_(extractor) {}
 
     void FijarDestinoExtraccion(const std::string& carpeta) override;
-    std::string DestinoExtraccion() override;
     TResultadoExtractor ExtraerArchivo(const std::string& archivo, TReceptorExtraccion& receptor) override;
     void CerrarArchivo() override;
     std::vector<kav::TFileEntry> ComprobarArchivo(const std::string& archivo,

@@ -100,6 +100,21 @@ TypeVersion TFicherosWin32::VersionFichero(const std::string& ruta, bool lanzar)
     }
 }
 
+// Asked about the running program's own file, the loader answers with the
+// image in memory, not with the newer copy just written over it: the version
+// is read from a copy of the file.
+TypeVersion TFicherosWin32::VersionEnDisco(const std::string& ruta) {
+    wchar_t carpeta[MAX_PATH], copia[MAX_PATH];
+    if (!GetTempPathW(MAX_PATH, carpeta) || !GetTempFileNameW(carpeta, L"kav", 0, copia))
+        return VersionFichero(ruta, false);
+    struct Borrar {
+        const wchar_t* f;
+        ~Borrar() { DeleteFileW(f); }
+    } borrar{copia};
+    if (!CopyFileW(Wide(ruta).c_str(), copia, FALSE)) return VersionFichero(ruta, false);
+    return VersionFichero(text::Narrow(copia), false);
+}
+
 void TFicherosWin32::CrearCarpeta(const std::string& carpeta) {
     if (!ForzarDirectorios(carpeta)) win::RaiseLastOSError(carpeta);
 }

@@ -21,6 +21,7 @@ public:
     bool CarpetaEscribible(const std::string& carpeta) override;
     std::string ProgramasQueUsan(const std::string& ruta) override;
     TypeVersion VersionFichero(const std::string& ruta, bool lanzar) override;
+    TypeVersion VersionEnDisco(const std::string& ruta) override;
     void CrearCarpeta(const std::string& carpeta) override;
     void MoverFichero(const std::string& origen, const std::string& destino) override;
     bool CopiarFichero(const std::string& origen, const std::string& destino) override;

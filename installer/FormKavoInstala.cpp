@@ -25,21 +25,6 @@ const Fuente kBlancaNegrita{12, true, RGB(255, 255, 255)};
 const Fuente kPlata{12, false, RGB(192, 192, 192)};
 const Fuente kContacto{11, false, RGB(255, 255, 255)};
 
-// Asked about the running program's own file, the loader answers with the
-// image in memory, not with the newer copy just written over it: the version
-// is read from a copy of the file.
-TypeVersion VersionEnDisco(const std::string& ruta) {
-    wchar_t carpeta[MAX_PATH], copia[MAX_PATH];
-    if (!GetTempPathW(MAX_PATH, carpeta) || !GetTempFileNameW(carpeta, L"kav", 0, copia))
-        return LeerVersionFichero(ruta);
-    struct Borrar {
-        const wchar_t* f;
-        ~Borrar() { DeleteFileW(f); }
-    } borrar{copia};
-    if (!CopyFileW(text::Wide(ruta).c_str(), copia, FALSE)) return LeerVersionFichero(ruta);
-    return LeerVersionFichero(text::Narrow(copia));
-}
-
 }  // namespace
 
 TFFormKavoInstala::TFFormKavoInstala() : TForm("FFormKavoInstala", 586, 481, "Conta Kavo") {
@@ -313,14 +298,13 @@ void TFFormKavoInstala::MoverPantalla() { ArrastrarVentana(); }
 // --- non-virtual operations ---------------------------------------------------
 
 std::string TFFormKavoInstala::DirPrograma() const { return ExpandirRuta(PaginaDirectorio->eDirPrograma->Text()); }
-std::string TFFormKavoInstala::DirDescargas() const { return ModoLocal ? DirEjecutable : CarpetaDescargas.Ruta(); }
 
 std::string TFFormKavoInstala::DirFicheroCliente() const {
     return TDatosControlador::DirFicheroCliente(CarpetaTemporal());
 }
 
-std::string TFFormKavoInstala::IniPrograma() {
-    std::string base = DirPrograma();
+std::string TFFormKavoInstala::IniPrograma(const std::string& carpeta) {
+    std::string base = carpeta;
     if (!base.empty() && base.back() != '\\') base += '\\';
     base += SubdirPrograma();
     std::string usuario = NombreUsuario() + ".INI";
@@ -328,28 +312,15 @@ std::string TFFormKavoInstala::IniPrograma() {
     return Mayusculas(base + nombre);
 }
 
-bool TFFormKavoInstala::RelanzarActualizador() {
-    if (NuevoActualizador.empty()) return false;
-    Limites p = PosicionEnPantalla();
-    // An unattended update stays unattended in the updater it brought; the
-    // switches were checked at start-up.
-    std::string switches;
-    try {
-        switches = desatendido::SwitchesParaRelanzar(desatendido::InterpretarSwitches(ArgumentosPrograma()));
-    } catch (const std::exception&) {
-    }
-    const std::optional<std::string> argumentos = ArgumentosRelanzamiento(
-        VersionEnDisco(NuevoActualizador), VersionPrevia, NombreFicheroCliente, p.x, p.y, switches);
-    if (!argumentos) return false;
-    Anotar("Relanzando " + NuevoActualizador + " " + *argumentos);
-    const bool iniciado = IniciarPrograma(NuevoActualizador, *argumentos);
-    TerminarSinPregunta();
-    return iniciado;
+TPeticion TFFormKavoInstala::Peticion() const {
+    const Limites p = PosicionEnPantalla();
+    return {PaginaDirectorio->eDirPrograma->Text(), DirPrograma(),
+            PaginaDirectorio->cbComprobarActualizaciones->Checked(), p.x, p.y};
 }
 
 void TFFormKavoInstala::eDirProgramaChange() {
     TCheckBox& cb = *PaginaDirectorio->cbComprobarActualizaciones;
-    std::string f = IniPrograma();
+    std::string f = IniPrograma(DirPrograma());
     std::string carpeta = CarpetaDe(f);
     if (DirectorioExiste(carpeta) && FicheroExiste(f) && ExisteClaveIni(f, "ACTUALIZACION", "COMPROBAR")) {
         cb.SetVisible(LeerIniEntero(f, "ACTUALIZACION", "COMPROBAR", 0) == 2);

@@ -64,31 +64,27 @@ public:
 
     // --- non-virtual operations -------------------------------------------
     std::string DirPrograma() const;
-    std::string DirDescargas() const;
     // Where the per-installation record is read from and deleted at exit.
     std::string DirFicheroCliente() const;
-    std::string IniPrograma();
+    // The program's settings file in the folder `base`: the user's own
+    // when there is one.
+    std::string IniPrograma(const std::string& base);
     std::string UrlExternos() const;
-    // The install button's run (and Enter in the folder edit).
-    void Instalar();
-    bool RelanzarActualizador();
-    std::string VersionInformada() const;
+    // What the user entered, as the install button hands it to the run.
+    TPeticion Peticion() const;
 
     // --- pages -------------------------------------------------------------
     void MostrarPagina(TPagina pagina, bool desactivarActual);
     void PaginaDescargando();
     void PaginaInstalando();
-    void PaginaEnReposo(bool reiniciar);
+    void VerReposo(bool reiniciar);
     void MostrarPaginaMotor();
 
     // --- the database engine page -------------------------------------------
-    void OfrecerMotor();
+    // The run offers it: the window's checks and, unattended, the answer.
+    void AbrirPaginaMotor();
     void LanzarInstaladorMotor();
     void Timer3Timer();
-    // Asks whether to open the installed program: on yes it is started and
-    // the application ends without the exit question, otherwise the window
-    // closes.
-    void OfrecerAbrirPrograma();
 
     // --- components -------------------------------------------------------
     forms::TPanel* PanelKavo1;
@@ -153,7 +149,7 @@ private:
     void FinInstalacionServidor();
     void BorrarProgramaApartado();
     std::unique_ptr<TEfectosWin32> efectos_;
-    std::unique_ptr<TVentanaEjecucion> ventana_;
+    std::unique_ptr<TVistaEjecucion> vista_;
     std::unique_ptr<TEjecucion> ejecucion_;
     void FundidoSalida();
     void CerrarSegun(TDecisionCierre decision);

@@ -1,6 +1,6 @@
 // The window's side of the run: the install and cancel buttons and Enter in
-// the folder edit, handed to TEjecucion; and the adapter through which the
-// run sees the pages and the product's operations.
+// the folder edit, handed to TEjecucion with what the user entered; and the
+// view through which the run shows the pages.
 #include "Application.h"
 #include "EfectosWin32.h"
 #include "FormKavoInstala.h"
@@ -9,58 +9,54 @@
 
 namespace {
 
-class TVentanaFormulario : public TVentanaEjecucion {
+// The run's view of the window: each call shows something, none answers.
+class TVistaFormulario : public TVistaEjecucion {
 public:
-    explicit TVentanaFormulario(TFFormKavoInstala& f) : f_(f) {}
+    explicit TVistaFormulario(TFFormKavoInstala& f) : f_(f) {}
 
-    void PaginaDescargando() override { f_.PaginaDescargando(); }
-    void PaginaInstalando() override { f_.PaginaInstalando(); }
-    void PaginaEnReposo(bool reiniciar) override { f_.PaginaEnReposo(reiniciar); }
-    void MostrarPagina(TPagina pagina, bool desactivarActual) override { f_.MostrarPagina(pagina, desactivarActual); }
-    TPagina PaginaActual() override { return f_.PaginaActual; }
-    std::string TextoDirPrograma() override { return f_.PaginaDirectorio->eDirPrograma->Text(); }
-    std::string DirPrograma() override { return f_.DirPrograma(); }
-    bool ComprobarActualizaciones() override { return f_.PaginaDirectorio->cbComprobarActualizaciones->Checked(); }
-    std::string IniPrograma() override { return f_.IniPrograma(); }
-    void FijarDirInstalar(const std::string& texto) override { Pagina().eDirInstalar->SetText(texto); }
-    void FijarTituloProgreso(const std::string& texto) override {
-        Pagina().gbInstalar2->SetCaption(texto);
-        Pagina().Label1->SetCaption(texto);
+    void Fase(TFase fase) override {
+        switch (fase) {
+        case TFase::Descarga: f_.PaginaDescargando(); return;
+        case TFase::Instalacion: f_.PaginaInstalando(); return;
+        case TFase::Reposo: f_.VerReposo(false); return;
+        case TFase::Inicio: f_.VerReposo(true); return;
+        case TFase::Terminada: f_.MostrarPagina(pgPrograma, true); return;
+        case TFase::Instalada: f_.bInstalar->SetEnabled(false); return;
+        }
     }
-    void FijarDescargado(uint32_t progreso, uint32_t maximo) override {
+    void Barra(int posicion, int maximo) override {
+        forms::TProgressBar& barra = *Pagina().ProgressBar1;
+        if (barra.Max() != maximo) barra.SetMax(maximo);
+        ::PosicionBarra(barra.Handle(), posicion);
+    }
+    void Descargado(uint32_t progreso, uint32_t maximo) override {
         Pagina().stDe->SetCaption("Descargado " + FormatoTamano(progreso) + " de " + FormatoTamano(maximo));
     }
-    void FijarDeRuta(const std::string& prefijo, const std::string& ruta) override {
-        forms::TLabel& l = *Pagina().stDe;
-        l.SetCaption(prefijo + AcortarRuta(ruta, l.FuenteHandle(), 219));
+    void Linea(TLinea linea, const std::string& texto, const std::string& ruta) override {
+        switch (linea) {
+        case TLinea::Titulo:
+            Pagina().gbInstalar2->SetCaption(texto);
+            Pagina().Label1->SetCaption(texto);
+            return;
+        case TLinea::De: Acortada(*Pagina().stDe, texto, ruta, 219); return;
+        case TLinea::Fichero: Acortada(*Pagina().stText, texto, ruta, Pagina().stText->Posicion().ancho); return;
+        case TLinea::Carpeta: Pagina().eDirInstalar->SetText(texto); return;
+        }
     }
-    void FijarFichero(const std::string& ruta) override {
-        forms::TLabel& l = *Pagina().stText;
-        l.SetCaption(AcortarRuta(ruta, l.FuenteHandle(), l.Posicion().ancho));
+    void Cancelable(bool activo) override { f_.bCancelar->SetEnabled(activo); }
+    void Motor(TPasoMotor paso) override {
+        if (paso == TPasoMotor::Mostrar)
+            f_.AbrirPaginaMotor();
+        else
+            f_.LanzarInstaladorMotor();
     }
-    void MostrarCopiar() override { Pagina().stCopiar->SetVisible(true); }
-    void HabilitarCancelar(bool activo) override { f_.bCancelar->SetEnabled(activo); }
-    void DeshabilitarInstalar() override { f_.bInstalar->SetEnabled(false); }
-    int PosicionBarra() override { return Pagina().ProgressBar1->Position(); }
-    int MaximoBarra() override { return Pagina().ProgressBar1->Max(); }
-    void FijarMaximoBarra(int maximo) override { Pagina().ProgressBar1->SetMax(maximo); }
-    void FijarPosicionBarra(int posicion) override { ::PosicionBarra(Pagina().ProgressBar1->Handle(), posicion); }
-    void CerrarVentana() override { f_.Close(); }
-    std::string VersionInformada() override { return f_.VersionInformada(); }
-    bool RelanzarActualizador() override { return f_.RelanzarActualizador(); }
-
-    void OfrecerMotor() override { f_.OfrecerMotor(); }
-    void LanzarInstaladorMotor() override { f_.LanzarInstaladorMotor(); }
-    void RegistrarCodigoCliente(uint32_t codigo) override {
-        ::RegistrarCodigoCliente(CarpetaPrograma(), f_.Producto().NombreIniPrograma(), codigo);
-    }
-    uint32_t CodigoClienteRegistrado() override {
-        return LeerCodigoClienteRegistrado(CarpetaPrograma(), f_.Producto().NombreIniPrograma());
-    }
+    void Cerrar() override { f_.Close(); }
 
 private:
     TFFrameInstalar& Pagina() { return *f_.PaginaInstalacion; }
-    std::string CarpetaPrograma() { return CarpetaDe(f_.Producto().RutaProgramaInstalado()); }
+    static void Acortada(forms::TLabel& l, const std::string& texto, const std::string& ruta, int ancho) {
+        l.SetCaption(ruta.empty() ? texto : texto + AcortarRuta(ruta, l.FuenteHandle(), ancho));
+    }
     TFFormKavoInstala& f_;
 };
 
@@ -78,8 +74,8 @@ TEfectos TFFormKavoInstala::Efectos() {
 }
 
 TEjecucion& TFFormKavoInstala::Ejecucion() {
-    if (!ventana_) ventana_ = std::make_unique<TVentanaFormulario>(*this);
-    if (!ejecucion_) ejecucion_ = std::make_unique<TEjecucion>(*this, *ventana_, Producto(), Efectos());
+    if (!vista_) vista_ = std::make_unique<TVistaFormulario>(*this);
+    if (!ejecucion_) ejecucion_ = std::make_unique<TEjecucion>(*this, *vista_, Producto(), Efectos());
     return *ejecucion_;
 }
 
@@ -88,9 +84,7 @@ void TFFormKavoInstala::TerminarSinPregunta() {
     forms::Application().Terminate();
 }
 
-void TFFormKavoInstala::Instalar() { Ejecucion().Instalar(); }
-
-void TFFormKavoInstala::bInstalarClick() { Instalar(); }
+void TFFormKavoInstala::bInstalarClick() { Ejecucion().Instalar(Peticion()); }
 void TFFormKavoInstala::bCancelarClick() { CerrarSegun(Ejecucion().PedirCierre(TOrigenCierre::BotonCancelar)); }
 
 void TFFormKavoInstala::eDirProgramaKeyDown(WORD& tecla) {

@@ -15,14 +15,14 @@ constexpr int kSegundosHastaVerInstalador = 120;
 }  // namespace
 
 // The window's part of the engine page; the run has marked itself finished.
-void TFFormKavoInstala::OfrecerMotor() {
+void TFFormKavoInstala::AbrirPaginaMotor() {
     if (MotorDesatendido == desatendido::Motor::No) {
         Anotar("Motor de la base de datos: no se instala");
         return;
     }
     // A server belongs on the computer that holds the data: a folder on
     // another one's share (also through a mapped drive) gets no engine page.
-    std::string error = ErrorServidorMotor(RutaUniversal(Extractor1.ExtractPath), NombreEquipo(), Mayusculas);
+    std::string error = ErrorServidorMotor(RutaUniversal(DirBase), NombreEquipo(), Mayusculas);
     if (!error.empty()) {
         // Asked for by a script, an engine left out fails its run.
         if (MotorDesatendido)
@@ -42,7 +42,7 @@ void TFFormKavoInstala::LanzarInstaladorMotor() {
     bool servidor = PaginaMotor->RadioGroup1->ItemIndex() == 0;
     // Not awaited and no message when it cannot start: the watch simply never
     // sees its window, and the user can still close ours.
-    PeticionShell p{Handle(), RutaInstaladorMotor(Extractor1.ExtractPath, TipoMotor, servidor), "\"/s\"", ""};
+    PeticionShell p{Handle(), RutaInstaladorMotor(DirBase, TipoMotor, servidor), "\"/s\"", ""};
     p.sinAvisos = true;
     const bool iniciado = AbrirConShell(p);
     Anotar("Instalador del motor" + std::string(iniciado ? " iniciado: " : " no iniciado: ") + p.fichero);
@@ -99,7 +99,5 @@ void TFFormKavoInstala::Timer3Timer() {
 void TFFormKavoInstala::FinInstalacionServidor() {
     bCancelar->SetCaption("Salir");
     forms::Application().ProcessMessages();
-    OfrecerAbrirPrograma();
+    Ejecucion().OfrecerAbrirPrograma();
 }
-
-void TFFormKavoInstala::OfrecerAbrirPrograma() { Ejecucion().OfrecerAbrirPrograma(); }

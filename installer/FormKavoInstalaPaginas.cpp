@@ -52,8 +52,6 @@ void TFFormKavoInstala::PaginaDescargando() {
 }
 
 void TFFormKavoInstala::PaginaInstalando() {
-    PaginaInstalacion->ProgressBar1->SetPosition(0);
-    PaginaInstalacion->ProgressBar1->SetMax(100);
     PaginaInstalacion->stDe->SetCaption("Extrayendo de:");
     std::string titulo = " INSTALANDO " + TextoProgramaMayusculas() + " ";
     PaginaInstalacion->Label1->SetCaption(titulo);
@@ -68,7 +66,7 @@ void TFFormKavoInstala::PaginaInstalando() {
     BotonesTrabajando();
 }
 
-void TFFormKavoInstala::PaginaEnReposo(bool reiniciar) {
+void TFFormKavoInstala::VerReposo(bool reiniciar) {
     BotonesEnReposo();
     PaginaInstalacion->SetEnabled(false);
     MostrarPagina(reiniciar ? pgPrograma : PaginaActual, true);

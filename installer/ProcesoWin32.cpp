@@ -6,6 +6,7 @@
 #include "Bloqueo.h"
 #include "Ficheros.h"
 #include "Procesos.h"
+#include "ProgramaPropio.h"
 #include "Registro.h"
 #include "ReglasInstalador.h"
 #include "Unit_Win7Taskbar.h"
@@ -13,7 +14,11 @@
 
 void TProcesoWin32::TerminarAplicacion() { terminar_(); }
 
-bool TProcesoWin32::IniciarPrograma(const std::string& programa) { return ::IniciarPrograma(programa, ""); }
+bool TProcesoWin32::IniciarPrograma(const std::string& programa, const std::string& argumentos) {
+    return ::IniciarPrograma(programa, argumentos);
+}
+
+std::vector<std::string> TProcesoWin32::Argumentos() { return ArgumentosPrograma(); }
 
 void TProcesoWin32::ProcesarMensajes() { forms::Application().ProcessMessages(); }
 

@@ -18,7 +18,8 @@ public:
         : bloqueo_(bloqueo), barra_(std::move(barra)), terminar_(std::move(terminar)) {}
 
     void TerminarAplicacion() override;
-    bool IniciarPrograma(const std::string& programa) override;
+    bool IniciarPrograma(const std::string& programa, const std::string& argumentos) override;
+    std::vector<std::string> Argumentos() override;
     void ProcesarMensajes() override;
     void Bloquear(const std::string& carpeta, bool modoActualizacion) override;
     void BloquearCarpeta(const std::string& carpeta) override;

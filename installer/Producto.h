@@ -68,6 +68,14 @@ public:
     virtual void TrasInstalar() {}
     // The program's settings file was written by an extraction.
     virtual void IniExtraido() {}
+    // The program's settings file in the folder the run installs: the
+    // user's own when there is one.
+    virtual std::string RutaIniPrograma() = 0;
+    // The customer code the installation keeps for an updater started
+    // without arguments: the state's, written here and nowhere else; raises.
+    virtual void RegistrarCodigoCliente() {}
+    // The one it recorded; 0 when none.
+    virtual uint32_t CodigoClienteRegistrado() { return 0; }
 
     // --- per entry ------------------------------------------------------------
     // They ask the file system only: the check before an update asks them

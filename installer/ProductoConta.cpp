@@ -121,7 +121,7 @@ CarpetasInstalacion CarpetasDesdePrograma(const std::string& dirPrograma) {
 // --- the product class ----------------------------------------------------------
 
 std::string TProductoConta::RutaProgramaInstalado() {
-    std::string p = e_.extraccion.DestinoExtraccion();
+    std::string p = d_.DirBase;
     if (!p.empty() && p.back() != '\\') p += '\\';
     return p + d_.SubdirPrograma() + conta::kPrograma;
 }
@@ -175,8 +175,15 @@ void TProductoConta::IniExtraido() {
     if (d_.TipoMotor != tmBtrieve6) s_.EscribirIniBtrieve(s_.RutaIni());
     // The settings file an archive delivers knows nothing of this customer:
     // the code goes back in, for an updater started without arguments.
-    if (d_.CodigoCliente != 0)
-        s_.GuardarCodigoCliente(CarpetaDe(RutaProgramaInstalado()), conta::kIniPrograma, d_.CodigoCliente);
+    if (d_.CodigoCliente != 0) RegistrarCodigoCliente();
+}
+
+void TProductoConta::RegistrarCodigoCliente() {
+    s_.GuardarCodigoCliente(CarpetaDe(RutaProgramaInstalado()), conta::kIniPrograma, d_.CodigoCliente);
+}
+
+uint32_t TProductoConta::CodigoClienteRegistrado() {
+    return s_.LeerCodigoCliente(CarpetaDe(RutaProgramaInstalado()), conta::kIniPrograma);
 }
 
 bool TProductoConta::AceptarPaquete(const std::string& fichero, bool avisar) {

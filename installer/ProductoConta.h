@@ -161,6 +161,8 @@ public:
     // without arguments; raises.
     virtual void GuardarCodigoCliente(const std::string& carpetaPrograma, const std::string& nombreIni,
                                       uint32_t codigo) = 0;
+    // What GuardarCodigoCliente left there; 0 when nothing (or no number).
+    virtual uint32_t LeerCodigoCliente(const std::string& carpetaPrograma, const std::string& nombreIni) = 0;
     virtual TypeVersionesConta LeerVersionesInstaladas(const std::string& carpeta, const std::string& actualizador) = 0;
 };
 
@@ -194,6 +196,9 @@ public:
     std::vector<std::string> FicherosObsoletos() override;
     void CrearAccesos() override;
     void IniExtraido() override;
+    std::string RutaIniPrograma() override { return s_.RutaIni(); }
+    void RegistrarCodigoCliente() override;
+    uint32_t CodigoClienteRegistrado() override;
 
     bool AceptarPaquete(const std::string& fichero, bool avisar) override;
     bool AceptarPaqueteAdicional(const std::string&) override { return true; }

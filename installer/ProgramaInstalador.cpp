@@ -78,7 +78,7 @@ int ProgramaInstalador::Ejecutar() {
     }
     if (FormularioListo && !fallo_) {
         if (opciones_.carpeta) form_->PaginaDirectorio->eDirPrograma->SetText(*opciones_.carpeta);
-        forms::Application().Proteger([&] { form_->Instalar(); });
+        forms::Application().Proteger([&] { form_->bInstalarClick(); });
         // The engine's installer is watched by a timer, which needs the loop.
         while (form_->InstalandoMotor() && !forms::Application().Terminated()) {
             WaitMessage();

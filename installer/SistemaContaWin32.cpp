@@ -24,6 +24,10 @@ void TSistemaContaWin32::GuardarCodigoCliente(const std::string& carpetaPrograma
     ::RegistrarCodigoCliente(carpetaPrograma, nombreIni, codigo);
 }
 
+uint32_t TSistemaContaWin32::LeerCodigoCliente(const std::string& carpetaPrograma, const std::string& nombreIni) {
+    return LeerCodigoClienteRegistrado(carpetaPrograma, nombreIni);
+}
+
 TypeVersionesConta TSistemaContaWin32::LeerVersionesInstaladas(const std::string& carpeta,
                                                                const std::string& actualizador) {
     return ::LeerVersionesInstaladas(carpeta, actualizador);

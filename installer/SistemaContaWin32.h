@@ -19,6 +19,7 @@ public:
     void EscribirIniBtrieve(const std::string& ini) override;
     void GuardarCodigoCliente(const std::string& carpetaPrograma, const std::string& nombreIni,
                               uint32_t codigo) override;
+    uint32_t LeerCodigoCliente(const std::string& carpetaPrograma, const std::string& nombreIni) override;
     TypeVersionesConta LeerVersionesInstaladas(const std::string& carpeta, const std::string& actualizador) override;
 
 private:

@@ -16,7 +16,7 @@ TFMain::~TFMain() = default;
 
 TProductoConta& TFMain::ProductoConta() {
     if (!producto_) {
-        sistema_ = std::make_unique<TSistemaContaWin32>([this] { return IniPrograma(); });
+        sistema_ = std::make_unique<TSistemaContaWin32>([this] { return IniPrograma(DirBase); });
         producto_ = std::make_unique<TProductoConta>(*this, Efectos(), *sistema_);
     }
     return *producto_;

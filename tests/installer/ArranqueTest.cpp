@@ -1,6 +1,7 @@
 // The start-up without its window: role × own INI × how the updater was
 // started × what the vendor published → the archive chosen, local mode, the
-// version label, the message, and what was fetched on the way.
+// version label and the version reported, the message, and what was fetched
+// on the way.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -158,6 +159,9 @@ TEST(Arranque, TablaDeEleccion) {
         EXPECT_EQ(d.UrlBaseExternos, c.modoLocal ? kDir : kNombres.urlExternos);
         EXPECT_EQ(d.ListaDescargas != nullptr, !inicio.modoLocal);
         EXPECT_EQ(version, c.version);
+        // The vendor's report names the release the label shows, from the
+        // state alone.
+        EXPECT_EQ(VersionInformada(d), VersionInformada(version));
         EXPECT_EQ(publicadas.descargadas, c.descargadas);
     }
 }

@@ -20,7 +20,7 @@ TEST(ComprobacionArchivos, InformaDelProgresoYAtiendeLaVentana) {
             alAtender.push_back(f.log.back());
     };
     f.respuestas = {mrNo};
-    f.run.Instalar();
+    f.Instalar();
     EXPECT_EQ(alAtender, (std::vector<std::string>{"Tareas:25/100", "Tareas:50/100", "Tareas:75/100",
                                                    "Tareas:100/100"}));
     EXPECT_EQ(f.d.Fin, TFinEjecucion::Correcta);
@@ -36,7 +36,7 @@ TEST(ComprobacionArchivos, CancelarDuranteLaLecturaNoCambiaNada) {
         f.alProcesar = [&] {
             if (f.log.back() == "Tareas:" + std::to_string(en) + "/100") f.d.CancelarPedido = true;
         };
-        f.run.Instalar();
+        f.Instalar();
         EXPECT_EQ(f.d.Fin, TFinEjecucion::Cancelada) << en;
         EXPECT_FALSE(f.Vio("Tareas:" + std::to_string(en + 25) + "/100")) << en << ": read on after the cancel";
         EXPECT_FALSE(f.Vio("Extraer:" + kTemporal + "QTR.KAV")) << en;

@@ -92,7 +92,7 @@ TEST(DestinoEntrada, PaqueteDesconocidoSeAvisaUnaVez) {
     ComoActualizacion(f);
     f.servidor["QTR.KAV"] = {{"Conta\\Programa\\CONTA.EXE", tePaquete, "conta 10.06"}, {"Conta\\Programa\\RARO.BPL", tePaquete, "r"}};
     f.respuestas = {mrOk, mrNo};
-    f.run.Instalar();
+    f.Instalar();
     const std::string aviso = "Mensaje:" + conta::MensajePaqueteDesconocido("RARO.BPL");
     EXPECT_EQ(std::count(f.log.begin(), f.log.end(), aviso), 1);
     EXPECT_LT(f.Indice("Extraer:" + kTemporal + "QTR.KAV"), f.Indice(aviso));
@@ -110,7 +110,7 @@ TEST(EspacioDeLaActualizacion, ReemplazarNoCuentaDosVeces) {
                              {"Conta\\Programa\\A.DLL", teSiempre, std::string(1000, 'b')}};
     f.librePorUnidad["C:"] = 1020;  // the new files, not the old ones again
     f.respuestas = {mrNo};
-    f.run.Instalar();
+    f.Instalar();
     EXPECT_EQ(f.d.Fin, TFinEjecucion::Correcta);
     EXPECT_EQ(f.ficheros[kPrograma + "A.DLL"], std::string(1000, 'b'));
 }
@@ -160,7 +160,7 @@ TEST(EspacioDeLaActualizacion, DatosEnSuCarpetaYSuUnidad) {
         c.preparar(f);
         const auto antes = f.ficheros;
         try {
-            f.run.Instalar();
+            f.Instalar();
         } catch (const std::exception& e) {
             f.log.push_back(std::string("Mensaje:") + e.what());
         }

@@ -80,7 +80,7 @@ TEST(Diferencias, SeDescarganEnLugarDelArchivoYSusReglasSiguen) {
     Falso f = Actualizacion();
     l.Instalar(f);
     f.publicados[kDiferencias] = l.Diferencias().Bytes();
-    const std::string registro = Registrado([&] { f.run.Instalar(); });
+    const std::string registro = Registrado([&] { f.Instalar(); });
 
     EXPECT_TRUE(f.Vio("Descargar:" + kDiferencias));
     EXPECT_FALSE(f.Vio("Descargar:QTR.KAV"));
@@ -181,7 +181,7 @@ TEST(Diferencias, SinUsarlasSeDescargaElArchivoEntero) {
         f.alDescargar = [&](const std::string& nombre) {
             if (nombre == "QTR.KAV") intacta = f.Bajo("C:\\") == antes;
         };
-        const std::string registro = Registrado([&] { f.run.Instalar(); });
+        const std::string registro = Registrado([&] { f.Instalar(); });
         EXPECT_TRUE(f.Vio("Descargar:" + kDiferencias)) << c.nombre;
         EXPECT_TRUE(f.Vio("Descargar:QTR.KAV")) << c.nombre;
         EXPECT_TRUE(intacta) << c.nombre;
@@ -219,7 +219,7 @@ TEST(Diferencias, SoloCuentanLosFicherosQueSeEscriben) {
         l.Instalar(f);
         f.publicados[kDiferencias] = l.Diferencias().Bytes();
         f.ficheros[kPrograma + c.fichero] = c.instalado(l);
-        const std::string registro = Registrado([&] { f.run.Instalar(); });
+        const std::string registro = Registrado([&] { f.Instalar(); });
         EXPECT_FALSE(f.Vio("Descargar:QTR.KAV")) << c.nombre << "\n" << registro;
         EXPECT_TRUE(f.Vio("Extraer:" + kTemporal + kReconstruido)) << c.nombre;
         EXPECT_EQ(f.ficheros[kPrograma + c.fichero], c.queda) << c.nombre;
@@ -249,7 +249,7 @@ TEST(Diferencias, ElActualizadorRelanzadoLasToma) {
         f.ficheros[kPrograma + "NUEVO.TXT"] = "nuevo";
         if (cambiado) f.ficheros[kPrograma + "CONTA.EXE"][7] ^= 1;
         f.publicados[kDiferencias] = l.Diferencias().Bytes();
-        const std::string registro = Registrado([&] { f.run.Instalar(); });
+        const std::string registro = Registrado([&] { f.Instalar(); });
         EXPECT_TRUE(f.Vio("Descargar:" + kDiferencias)) << cambiado;
         EXPECT_EQ(f.Vio("Descargar:QTR.KAV"), cambiado) << registro;
         EXPECT_EQ(f.Vio("Extraer:" + kTemporal + kReconstruido), !cambiado) << cambiado;
@@ -289,7 +289,7 @@ TEST(Diferencias, RechazadasOCanceladasNoSeSigue) {
             if (nombre == kDiferencias) c.alDescargar(f);
         };
         const auto antes = f.ficheros;
-        f.run.Instalar();
+        f.Instalar();
         EXPECT_FALSE(f.Vio("Descargar:QTR.KAV")) << c.nombre;
         EXPECT_EQ(f.ficheros, antes) << c.nombre;
         EXPECT_EQ(PrimerCambio(f), f.log.size()) << c.nombre;
@@ -301,7 +301,7 @@ TEST(Diferencias, RechazadasOCanceladasNoSeSigue) {
     f.alDescargar = [&](const std::string& nombre) {
         if (nombre == kDiferencias) throw firma::EFirmaRechazada(rechazo);
     };
-    f.run.Instalar();
+    f.Instalar();
     EXPECT_TRUE(f.Vio("Plano:" + rechazo)) << "the refusal is said as any refused file's";
 }
 
@@ -338,7 +338,7 @@ TEST(Diferencias, SoloEntreVersionesSucesivasDelServidor) {
         l.Instalar(f);
         c.preparar(f);
         try {
-            f.run.Instalar();
+            f.Instalar();
         } catch (const EAbort&) {
         }
         EXPECT_EQ(std::any_of(f.log.begin(), f.log.end(),

@@ -12,7 +12,7 @@ TEST(Actualizacion, CopiaDeSeguridadYFinal) {
                              {"Conta\\Programa\\A.DLL", teSiempre, "a otra vez"},
                              {"Conta\\Programa\\NOTAS.TXT", teSiempre, "notas nuevas"}};
     f.respuestas = {mrNo};
-    f.run.Instalar();
+    f.Instalar();
     EXPECT_EQ(f.Bajo(kPrograma), (std::map<std::string, std::string>{{"CONTA.EXE", "conta 10.06"},
                                                                      {"A.DLL", "a otra vez"},
                                                                      {"Util\\A.DLL", "util a nuevo"},
@@ -26,12 +26,53 @@ TEST(Actualizacion, CopiaDeSeguridadYFinal) {
     EXPECT_EQ(f.d.CodigoCliente, 4711u) << "the installation's recorded customer";
     const std::string ini = kPrograma + "CONTA.INI";
     EXPECT_LT(f.Indice("Ini:" + ini + ":ACTUALIZACION/ACTUALIZAR=1"), f.Indice("Extraer:" + kTemporal + "QTR.KAV"));
-    EXPECT_LT(f.Indice("Avisar:http://v/roldawindows/actualizarolda.php?filename=CLI.VER&codcli=4711&kavoversion=10.05"),
-              f.Indice("Relanzar"));
+    EXPECT_TRUE(f.Vio("Avisar:http://v/roldawindows/actualizarolda.php?filename=CLI.VER&codcli=4711&kavoversion=10.06"));
+    EXPECT_FALSE(f.terminada) << "no newer updater in the archive: nothing is relaunched";
     EXPECT_LT(f.Indice("Mensaje:Actualización Correcta\n\r\n\r¿Abrimos la Conta?"), f.Indice("Desbloquear"))
         << "the clean-up follows it";
     EXPECT_FALSE(f.Vio("CrearAccesos"));
     EXPECT_FALSE(f.Vio("OfrecerMotor"));
+}
+
+// A newer updater the archive brought takes over once the update stands and
+// the vendor was told: started with the run's record, where the window stood
+// when the button was pressed and with the switches of an unattended run,
+// and this process ends. One no newer than the updater it replaced is not.
+TEST(Actualizacion, RelanzaElActualizadorNuevo) {
+    const std::string act = kPrograma + "ACTUALIZADOR.EXE";
+    struct Caso {
+        const char* nombre;
+        bool yaEstaba;  // the same updater was installed already
+        std::vector<std::string> argumentos;
+        std::string iniciado;  // empty: none
+    };
+    const Caso casos[] = {
+        {"nuevo", false, {"CLI.VER"}, act + " CLI.VER /ACT /YPOS10 /XPOS20"},
+        {"desatendido", false, {"CLI.VER", "/VERYSILENT"}, act + " CLI.VER /ACT /YPOS10 /XPOS20 /VERYSILENT"},
+        {"no más nuevo", true, {"CLI.VER"}, ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        Falso f = Actualizacion();
+        f.servidor["QTR.KAV"] = {{"Conta\\Programa\\CONTA.EXE", teSiempre, "conta 10.06"},
+                                 {"Conta\\Programa\\ACTUALIZADOR.EXE", teActualizador, "act"}};
+        if (c.yaEstaba) {
+            f.ficheros[act] = "act";
+            f.versiones[act] = TypeVersion{0, 0, 0, 99};
+        }
+        f.argumentos = c.argumentos;
+        f.respuestas = {mrNo};
+        f.Instalar();
+        std::vector<std::string> iniciados;
+        for (const auto& l : f.log)
+            if (l.rfind("Iniciar:", 0) == 0) iniciados.push_back(l.substr(8));
+        EXPECT_EQ(iniciados, c.iniciado.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.iniciado});
+        EXPECT_EQ(f.terminada, !c.iniciado.empty());
+        EXPECT_EQ(f.d.Relanzado, !c.iniciado.empty());
+        if (!c.iniciado.empty())
+            EXPECT_LT(f.Indice("Avisar:http://v/roldawindows/actualizarolda.php?filename=CLI.VER&codcli=4711&kavoversion=10.06"),
+                      f.Indice("Iniciar:" + c.iniciado));
+    }
 }
 
 // An entry with an alternative name writes its data under both names, and the
@@ -48,7 +89,7 @@ TEST(Actualizacion, NombreAlternativoConCopiaDeAmbos) {
         f.servidor["QTR.KAV"] = entradas;
         f.respuestas = {mrNo};
         try {
-            f.run.Instalar();
+            f.Instalar();
         } catch (const EAbort&) {
         }
         EXPECT_TRUE(f.Vio("Mover:" + kPrograma + "A.DLL>" + kPrograma + "10.05\\A.DLL"));
@@ -65,9 +106,9 @@ TEST(Actualizacion, InformeFallidoNoImpideLoDemas) {
     f.informeFalla = true;
     f.servidor["QTR.KAV"] = {};
     f.d.ArchivoPrincipal = "QTRBETA.KAV";
-    f.servidor["QTRBETA.KAV"] = {};
-    f.run.Instalar();
-    EXPECT_TRUE(f.Vio("Relanzar"));
+    f.servidor["QTRBETA.KAV"] = {{"Conta\\Programa\\ACTUALIZADOR.EXE", teActualizador, "act"}};
+    f.Instalar();
+    EXPECT_TRUE(f.terminada) << "the newer updater is started all the same";
     EXPECT_TRUE(f.Vio("Ini:" + kPrograma + "CONTA.INI:ACTUALIZACION/ULTIMA_BETA=20/11/2026 10:00:00"));
     EXPECT_TRUE(f.Vio("Ini:" + kPrograma + "CONTA.INI:ACTUALIZACION/COMPROBAR=0"));
 }
@@ -103,7 +144,7 @@ TEST(Actualizacion, NoEscribeFueraDeLaInstalacion) {
         f.servidor["QTR.KAV"] = {{"Conta\\Programa\\A.DLL", teSiempre, "a nuevo"}, c.entrada};
         std::string error;
         try {
-            f.run.Instalar();
+            f.Instalar();
         } catch (const std::exception& e) {
             error = e.what();
         }
@@ -139,7 +180,7 @@ TEST(Actualizacion, ElRegistroCuentaLaEjecucion) {
                                  {"Conta\\Programa\\X.TXT", teSiempre, "x", 100, c.danada}};
         f.respuestas = {mrNo};
         try {
-            f.run.Instalar();
+            f.Instalar();
         } catch (const EAbort&) {
         }
         Registro().FijarRuta("");
@@ -160,7 +201,7 @@ TEST(Actualizacion, CopiaPlanaConSeparadoresDobles) {
     Falso f = Actualizacion();
     f.servidor["QTR.KAV"] = {{"Conta\\\\Programa\\\\A.DLL", teSiempre, "a nuevo"}};
     f.respuestas = {mrNo};
-    f.run.Instalar();
+    f.Instalar();
     EXPECT_TRUE(f.Vio("Mover:" + kPrograma + "A.DLL>" + kPrograma + "10.05\\A.DLL"));
 }
 
@@ -189,7 +230,7 @@ TEST(Actualizacion, ReemplazaElActualizadorQueCorre) {
         f.servidor["QTR.KAV"] = {c.entrada, {"Conta\\Programa\\B.DLL", teSiempre, "b nuevo", 100, c.falla}};
         f.respuestas = {mrNo};
         try {
-            f.run.Instalar();
+            f.Instalar();
         } catch (const EAbort&) {
         }
         EXPECT_EQ(f.d.Resultado, c.falla ? rsError : rsNinguno) << c.nombre;
@@ -256,7 +297,7 @@ TEST(Extraccion, ActualizadorNuevoSeRecuerdaUnaVez) {
     f.servidor["QTR.KAV"] = {{"Conta\\Programa\\Actualizador.exe", teActualizador, "nuevo"},
                              {"Conta\\Otra\\Actualizador.exe", teActualizador, "otro"}};
     f.respuestas = {mrNo};
-    f.run.Instalar();
+    f.Instalar();
     EXPECT_EQ(f.d.NuevoActualizador, kPrograma + "Actualizador.exe");
     EXPECT_EQ(f.d.VersionPrevia, (TypeVersion{0, 0, 0, 1}));
     EXPECT_EQ(f.ficheros[kPrograma + "Actualizador.exe"], "nuevo");

@@ -13,7 +13,7 @@ TEST(Descargas, CancelarAlTerminarLaUltimaTransferencia) {
     f.servidor["QTR.KAV"] = {{"Conta\\Programa\\CONTA.EXE", teSiempre, "x"}};
     f.progresos = {{0, 0}, {1000000, 1000000}};
     f.cancelarEn = 2;
-    f.run.Instalar();
+    f.Instalar();
     EXPECT_FALSE(f.Vio("Extraer:" + kTemporal + "QTR.KAV"));
     EXPECT_FALSE(f.ficheros.count(kTemporal + "QTR.KAV"));
     EXPECT_TRUE(f.Bajo("C:\\Kavo\\").empty());
@@ -117,7 +117,7 @@ TEST(Cancelar, EnCadaArchivoDeUnaPrimeraInstalacion) {
                 f.respuestas = {mrOk};
                 f.run.PedirCierre(TOrigenCierre::Ventana);  // the button is disabled
             };
-            f.run.Instalar();
+            f.Instalar();
             ASSERT_TRUE(hecho);
             EXPECT_TRUE(f.Vio("Abortar"));
             EXPECT_TRUE(f.Vio("Mensaje:Instalación Incorrecta"));
@@ -153,7 +153,7 @@ TEST(Actualizacion, CancelarMientrasSeComprueban) {
             if (!f.log.empty() && f.log.back().rfind("De:Comprobando: ", 0) == 0) f.d.CancelarPedido = true;
         };
         const auto antes = f.ficheros;
-        f.run.Instalar();
+        f.Instalar();
         ASSERT_TRUE(f.d.CancelarPedido) << local;
         for (TEstado e : vistos) EXPECT_NE(e, esReposo) << local;
         EXPECT_FALSE(f.Vio("Extraer:" + f.run.DirDescargas() + "QTR.KAV")) << local;
@@ -203,7 +203,7 @@ TEST(Enter, SegunElEstadoDeLaEjecucion) {
             f.progresos = {{0, 0}, {1000000, 1000000}};
             f.cancelarEn = c.cancelarEn;
         }
-        f.run.Instalar();
+        f.Instalar();
         EXPECT_EQ(AccionEnter(f.d.Estado), c.despues);
     }
 }

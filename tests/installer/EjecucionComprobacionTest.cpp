@@ -26,7 +26,7 @@ TEST(Comprobacion, ArchivoDanadoNoTocaNada) {
         const auto antes = f.Bajo("C:\\Kavo\\");
         std::string error;
         try {
-            f.run.Instalar();
+            f.Instalar();
         } catch (const std::exception& e) {
             error = e.what();
         }
@@ -89,7 +89,7 @@ TEST(Comprobacion, DestinoAntesDeCambiarNada) {
         f.respuestas = {mrNo};
         std::string error;
         try {
-            f.run.Instalar();
+            f.Instalar();
         } catch (const std::exception& e) {
             error = e.what();
         }
@@ -167,7 +167,7 @@ TEST(Actualizacion, FirmaMasRecienteAntiguaEsPosibleCongelacion) {
         f.ahora = ahora;
         f.respuestas = {mrNo};
         firma::Politica().fechaMasNueva = ahora - dias * 86400;
-        f.run.Instalar();
+        f.Instalar();
         firma::Politica().fechaMasNueva = 0;
         EXPECT_EQ(f.d.PosibleCongelacion, dias == 61) << dias;
         EXPECT_TRUE(f.Vio("Mensaje:Actualización Correcta\n\r\n\r¿Abrimos la Conta?")) << "the update itself goes on";
@@ -202,7 +202,7 @@ TEST(Actualizacion, RegistroSinComprobarSeCompruebaAntesDeLosArchivos) {
         if (c.rechazado) f.firmasMalas.insert(url);
         f.respuestas = {mrNo};
         try {
-            f.run.Instalar();
+            f.Instalar();
         } catch (const std::exception&) {
         }
         EXPECT_EQ(desatendido::CodigoDeFin(f.d.Fin), c.codigo) << c.nombre;
@@ -227,7 +227,7 @@ TEST(Actualizacion, LocalConArchivoSinFirmaNoTocaNada) {
     f.ficheros[kPrograma + "QTR.KAV"] = "x";
     f.firmasMalas.insert(kPrograma + "QTR.KAV");
     const auto antes = f.ficheros;
-    f.run.Instalar();
+    f.Instalar();
     EXPECT_TRUE(f.Vio("Mensaje:Fichero " + kPrograma + "QTR.KAV rechazado: falta su firma."));
     EXPECT_FALSE(f.Vio("Extraer:" + kPrograma + "QTR.KAV"));
     EXPECT_TRUE(std::none_of(f.log.begin(), f.log.end(), [](const std::string& l) { return l.rfind("Ini:", 0) == 0; }));
@@ -244,7 +244,7 @@ TEST(Actualizacion, LocalConArchivoSinFirmaNoTocaNada) {
     g.d.DirEjecutable = kPrograma;
     g.ficheros[kPrograma + "QTR.KAV"] = "x";
     g.ficheros[kPrograma + "QTR.KAV.firma"] = "firma";
-    g.run.Instalar();
+    g.Instalar();
     EXPECT_LT(g.Indice("Firma:" + kPrograma + "QTR.KAV"), g.Indice("Extraer:" + kPrograma + "QTR.KAV"));
     // Nothing of the local release stays beside the updater.
     EXPECT_FALSE(g.ficheros.count(kPrograma + "QTR.KAV"));
@@ -261,9 +261,10 @@ TEST(Actualizacion, LocalRelanzadaDejaSuLanzamientoAlNuevo) {
         f.d.ModoLocal = true;
         f.d.DirEjecutable = kPrograma;
         for (const char* n : {"QTR.KAV", "QTR.KAV.firma", "CLI.VER", "CLI.VER.firma"}) f.ficheros[kPrograma + n] = n;
-        f.relanza = relanza;
+        // A newer updater in the archive is started once the update stands.
+        if (relanza) f.servidor["QTR.KAV"].push_back({"Conta\\Programa\\ACTUALIZADOR.EXE", teActualizador, "act"});
         f.respuestas = {mrNo};
-        f.run.Instalar();
+        f.Instalar();
         EXPECT_EQ(f.ficheros[kPrograma + "CONTA.EXE"], "nuevo");
         for (const char* n : {"QTR.KAV", "QTR.KAV.firma", "CLI.VER", "CLI.VER.firma"})
             EXPECT_EQ(f.ficheros.count(kPrograma + n), relanza ? 1u : 0u) << n << " " << relanza;
@@ -301,7 +302,7 @@ TEST(Actualizacion, CadaArchivoRetenidoDeLaFirmaALaExtraccion) {
         }
         f.respuestas = {mrNo};
         try {
-            f.run.Instalar();
+            f.Instalar();
         } catch (const std::exception&) {
         }
         EXPECT_EQ(f.usos, c.usos) << c.nombre;

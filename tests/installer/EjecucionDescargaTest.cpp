@@ -27,7 +27,7 @@ TEST(Descargas, FallosYCancelaciones) {
         f.progresos = {{0, 0}, {10000, 1000000}, {500000, 1000000}, {1000000, 1000000}};
         f.cancelarEn = c.cancelarEn;
         f.ficheros[kTemporal + "QTR.KAV"] = "parcial";  // what the transfer left
-        f.run.Instalar();
+        f.Instalar();
         std::vector<std::string> vistos;
         for (const auto& l : f.log)
             if (l.rfind("Plano:", 0) == 0 || l.rfind("Mensaje:", 0) == 0) vistos.push_back(l);
@@ -45,7 +45,7 @@ TEST(Descargas, FallosYCancelaciones) {
 TEST(Descargas, SinConexion) {
     Falso f;
     f.conexion = false;
-    f.run.Instalar();
+    f.Instalar();
     EXPECT_TRUE(f.Vio("Mensaje:Imposible realizar conexión con el Servidor de KAVO.\n\rRevisa tu configuración de "
                       "Conexión a Internet."));
     EXPECT_FALSE(f.Vio("PaginaDescargando"));

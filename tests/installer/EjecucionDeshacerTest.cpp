@@ -41,7 +41,7 @@ TEST(Deshacer, FalloEnCualquierEntradaDejaLoDeAntes) {
             f.servidor["QTR.KAV"] = entradas;
             if (fallo == Fallo::Diario) f.diarioFallaEn = ruta;
             const std::string caso = std::string(nombres[static_cast<int>(fallo)]) + " en " + std::to_string(donde);
-            EXPECT_ANY_THROW(f.run.Instalar()) << caso;
+            EXPECT_ANY_THROW(f.Instalar()) << caso;
             EXPECT_EQ(Arbol(f), antes) << caso;
             EXPECT_EQ(f.d.Resultado, rsError) << caso;
             EXPECT_TRUE(f.Vio("Desbloquear")) << caso;
@@ -56,7 +56,7 @@ TEST(Deshacer, ElDiarioVaAntesDeCadaCambio) {
     f.ficheros[kPrograma + "CONTA.INI"] = "[ACTUALIZACION]";
     f.servidor["QTR.KAV"] = Lanzamiento();
     f.respuestas = {mrNo};
-    f.run.Instalar();
+    f.Instalar();
     const std::string copias = kPrograma + "10.05\\";
     const std::vector<std::pair<std::string, std::string>> antesDe{
         {"Diario:K\t" + kPrograma + "CONTA.INI\t" + copias + "CONTA.INI", "Ini:" + kPrograma + "CONTA.INI"},
@@ -104,7 +104,7 @@ TEST(Deshacer, ActualizadorTerminadoSeRecuperaAlArrancar) {
         f.servidor["QTR.KAV"] = lanzamiento;
         f.fotografiar = true;
         f.respuestas = {mrNo};
-        f.run.Instalar();
+        f.Instalar();
         ASSERT_GT(f.fotos.size(), 10u);
         for (size_t i = 0; i < f.fotos.size(); ++i) {
             const std::string caso = std::string(conActualizador ? "con el actualizador, " : "") + "paso " + std::to_string(i);
@@ -135,7 +135,7 @@ TEST(Deshacer, ActualizadorTerminadoSeRecuperaAlArrancar) {
             // And the next update runs from there.
             g.servidor["QTR.KAV"] = lanzamiento;
             g.respuestas = {mrNo};
-            g.run.Instalar();
+            g.Instalar();
             EXPECT_EQ(g.ficheros[kPrograma + "Nueva\\Dentro\\N.TXT"], "n") << caso;
             if (conActualizador) {
                 EXPECT_EQ(g.ficheros[propio], "act nuevo") << caso;
@@ -240,14 +240,14 @@ TEST(Deshacer, RestauracionFallidaConservaLaCopia) {
     f.sinMover.insert(kPrograma + "Util\\A.DLL");
     f.servidor["QTR.KAV"] = {{"Conta\\Programa\\Util\\A.DLL", teSiempre, "util a nuevo"},
                              {"Conta\\Programa\\X.TXT", teSiempre, "x", 100, true}};
-    EXPECT_THROW(f.run.Instalar(), EAbort);
+    EXPECT_THROW(f.Instalar(), EAbort);
     EXPECT_FALSE(f.Vio("BorrarDirectorio:" + kPrograma + "10.05"));
     EXPECT_EQ(f.ficheros[kPrograma + "10.05\\Conta\\Programa\\Util\\A.DLL"], "util a viejo");
     EXPECT_TRUE(f.Vio("Mensaje:No se han podido restaurar todos los ficheros reemplazados.\r\n\r\nLa copia de "
                       "seguridad se conserva en:\r\n\r\n" +
                       kPrograma + "10.05"));
     try {
-        f.run.Instalar();
+        f.Instalar();
         ADD_FAILURE() << "the second update must not start";
     } catch (const std::exception& e) {
         EXPECT_EQ(std::string(e.what()).rfind("Una actualización anterior no se pudo deshacer", 0), 0u) << e.what();

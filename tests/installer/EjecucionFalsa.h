@@ -18,6 +18,7 @@
 #include "FormatoTexto.h"
 #include "PoliticaFirmas.h"
 #include "ProductoConta.h"
+#include "RegistroLanzamiento.h"
 #include "Diario.h"
 #include "Registro.h"
 
@@ -60,7 +61,7 @@ class Falso : public TEfectosFicheros,
               public TEfectosExtraccion,
               public TEfectosUsuario,
               public TEfectosProceso,
-              public TVentanaEjecucion,
+              public TVistaEjecucion,
               public conta::TSistemaConta {
 public:
     TDatosControlador d;
@@ -91,7 +92,8 @@ public:
     std::vector<std::string> log;
     std::string textoDir = "C:\\Kavo", destino;
     bool comprobar = true, informeFalla = false, terminada = false;
-    int barra = 0, maximo = 100;
+    int barra = 0, maximo = 100;  // the bar as the run last showed it
+    std::vector<std::string> argumentos;  // this program's command line
     uint32_t codigoRegistrado = 0;
     // Progress reports the fake download makes (progress, maximum), and the
     // report at which the user cancels (-1: none).
@@ -105,7 +107,14 @@ public:
         d.ListaDescargas = std::make_unique<std::set<std::string>>();
         d.CarpetaPrograma = "Conta";
         d.ArchivoPrincipal = "QTR.KAV";
+        // The installer's own record: release 10.05 for customer 4711.
+        d.DatosArchivo = CodificarDatosArchivo({2026, 11, 20, 4711, 10, 5, tmPsql12});
     }
+
+    // What the user entered at the click: the folder as typed (and made
+    // absolute), the check box, where the window stands.
+    TPeticion Peticion() const { return {textoDir, textoDir, comprobar, 20, 10}; }
+    void Instalar() { run.Instalar(Peticion()); }
 
     // Files under a folder (recursively), relative.
     std::map<std::string, std::string> Bajo(const std::string& carpeta) const {
@@ -119,7 +128,7 @@ public:
     // silent stop counts as none).
     std::string InstalarConError() {
         try {
-            run.Instalar();
+            Instalar();
         } catch (const EAbort&) {
         } catch (const std::exception& e) {
             return e.what();
@@ -155,6 +164,10 @@ public:
         if (versiones.count(r)) return versiones[r];
         if (lanzar) throw Exception("sin versión\r\n\r\n" + r);
         return {};
+    }
+    // A program an archive brought is 99.00 unless a test says otherwise.
+    TypeVersion VersionEnDisco(const std::string& r) override {
+        return versiones.count(r) ? versiones[r] : TypeVersion{0, 0, 0, 99};
     }
     void CrearCarpeta(const std::string& c) override { carpetas.insert(ConBarraFinal(c)); }
     void MoverFichero(const std::string& o, const std::string& dst) override {
@@ -322,7 +335,6 @@ public:
     std::string Servidor() override { return "http://v"; }
     // --- TEfectosExtraccion ---
     void FijarDestinoExtraccion(const std::string& c) override { destino = c; }
-    std::string DestinoExtraccion() override { return destino; }
     // An archive the run wrote itself is real: the engine reads it.
     // Archives the run holds in memory, by path: not files.
     std::map<std::string, std::string> enMemoria;
@@ -454,10 +466,11 @@ public:
         terminada = true;
         log.push_back("Terminar");
     }
-    bool IniciarPrograma(const std::string& programa) override {
-        log.push_back("Iniciar:" + programa);
+    bool IniciarPrograma(const std::string& programa, const std::string& args) override {
+        log.push_back("Iniciar:" + programa + (args.empty() ? "" : " " + args));
         return true;
     }
+    std::vector<std::string> Argumentos() override { return argumentos; }
     std::function<void()> alProcesar;  // what the user does while messages are processed
     std::function<void(const std::string&)> alDescargar;  // at the start of each download
     void ProcesarMensajes() override {
@@ -493,45 +506,43 @@ public:
     }
     std::vector<std::string> anotado;
 
-    // --- TVentanaEjecucion ---
-    void PaginaDescargando() override { log.push_back("PaginaDescargando"); }
-    void PaginaInstalando() override { log.push_back("PaginaInstalando"); }
-    void PaginaEnReposo(bool r) override { log.push_back(r ? "Reposo:reiniciar" : "Reposo"); }
-    void MostrarPagina(TPagina p, bool) override {
-        log.push_back("Pagina:" + std::to_string(p));
-        pagina = p;
+    // --- TVistaEjecucion ---
+    // Every call of the view, in order; those the tests read among the
+    // system's acts go to `log` too.
+    std::vector<std::string> vista;
+    void Ver(const std::string& que, bool alLog = true) {
+        vista.push_back(que);
+        if (alLog) log.push_back(que);
     }
-    TPagina pagina = pgPrograma;  // in front
-    TPagina PaginaActual() override { return pagina; }
-    std::string TextoDirPrograma() override { return textoDir; }
-    std::string DirPrograma() override { return textoDir; }
-    bool ComprobarActualizaciones() override { return comprobar; }
-    void FijarDirInstalar(const std::string&) override {}
-    void FijarTituloProgreso(const std::string& t) override { log.push_back("Titulo:" + t); }
-    void FijarDescargado(uint32_t p, uint32_t m) override {
-        log.push_back("Descargado:" + std::to_string(p) + "/" + std::to_string(m));
+    void Fase(TFase fase) override {
+        switch (fase) {
+        case TFase::Descarga: Ver("PaginaDescargando"); return;
+        case TFase::Instalacion: Ver("PaginaInstalando"); return;
+        case TFase::Reposo: Ver("Reposo"); return;
+        case TFase::Inicio: Ver("Reposo:reiniciar"); return;
+        case TFase::Terminada: Ver("Pagina:0"); return;
+        case TFase::Instalada: Ver("InstalarOff"); return;
+        }
     }
-    void FijarDeRuta(const std::string& p, const std::string& r) override { log.push_back("De:" + p + r); }
-    void FijarFichero(const std::string&) override {}
-    void MostrarCopiar() override {}
-    void HabilitarCancelar(bool a) override { log.push_back(a ? "Cancelar:on" : "Cancelar:off"); }
-    void DeshabilitarInstalar() override { log.push_back("InstalarOff"); }
-    int PosicionBarra() override { return barra; }
-    int MaximoBarra() override { return maximo; }
-    void FijarMaximoBarra(int m) override { maximo = m; }
-    void FijarPosicionBarra(int p) override { barra = p; }
-    void CerrarVentana() override { log.push_back("Cerrar ventana"); }
-    std::string VersionInformada() override { return "10.05"; }
-    bool relanza = false;  // the archive brought a newer updater
-    bool RelanzarActualizador() override {
-        log.push_back("Relanzar");
-        return relanza;
+    void Barra(int p, int m) override {
+        barra = p;
+        maximo = m;
+        Ver("Barra:" + std::to_string(p) + "/" + std::to_string(m), false);
     }
-    std::string IniPrograma() override { return ConBarraFinal(textoDir) + d.SubdirPrograma() + "CONTA.INI"; }
-    void OfrecerMotor() override { log.push_back("OfrecerMotor"); }
-    void LanzarInstaladorMotor() override { log.push_back("LanzarInstaladorMotor"); }
-    void RegistrarCodigoCliente(uint32_t c) override { log.push_back("Registrar:" + std::to_string(c)); }
-    uint32_t CodigoClienteRegistrado() override { return codigoRegistrado; }
+    void Descargado(uint32_t p, uint32_t m) override {
+        Ver("Descargado:" + std::to_string(p) + "/" + std::to_string(m));
+    }
+    void Linea(TLinea linea, const std::string& texto, const std::string& ruta) override {
+        switch (linea) {
+        case TLinea::Titulo: Ver("Titulo:" + texto); return;
+        case TLinea::De: Ver("De:" + texto + ruta); return;
+        case TLinea::Fichero: Ver("Fichero:" + texto + ruta, false); return;
+        case TLinea::Carpeta: Ver("Carpeta:" + texto, false); return;
+        }
+    }
+    void Cancelable(bool a) override { Ver(a ? "Cancelar:on" : "Cancelar:off"); }
+    void Motor(TPasoMotor paso) override { Ver(paso == TPasoMotor::Mostrar ? "OfrecerMotor" : "LanzarInstaladorMotor"); }
+    void Cerrar() override { Ver("Cerrar ventana"); }
 
     // --- conta::TSistemaConta ---
     // The data folders the program's settings name; the data folder by
@@ -553,10 +564,12 @@ public:
     }
     std::string accesoA;  // what the desktop shortcut starts
     void EscribirIniBtrieve(const std::string& ini) override { log.push_back("IniBtrieve:" + ini); }
-    std::string RutaIni() override { return IniPrograma(); }
+    // The program's settings file in the folder the user entered.
+    std::string RutaIni() override { return ConBarraFinal(textoDir) + d.SubdirPrograma() + "CONTA.INI"; }
     void GuardarCodigoCliente(const std::string& carpeta, const std::string& ini, uint32_t c) override {
         log.push_back("RegistrarEn:" + carpeta + ini + ":" + std::to_string(c));
     }
+    uint32_t LeerCodigoCliente(const std::string&, const std::string&) override { return codigoRegistrado; }
     TypeVersionesConta LeerVersionesInstaladas(const std::string&, const std::string&) override {
         return d.VersionesInstaladas;
     }

@@ -63,7 +63,7 @@ TEST(Fin, CadaFinalConSuCodigoDeSalida) {
         f.respuestas = {mrNo};
         c.preparar(f);
         try {
-            f.run.Instalar();
+            f.Instalar();
         } catch (const std::exception&) {
         }
         EXPECT_EQ(desatendido::CodigoDeFin(f.d.Fin), c.codigo) << c.nombre;
@@ -77,7 +77,7 @@ TEST(Fin, CadaFinalConSuCodigoDeSalida) {
 TEST(Fin, DelMotorYDelArranque) {
     Falso f;
     f.servidor["QTR.KAV"] = {{"Conta\\Programa\\CONTA.EXE", teSiempre, "x"}};
-    f.run.Instalar();
+    f.Instalar();
     ASSERT_TRUE(f.Vio("OfrecerMotor"));
     ASSERT_EQ(f.d.Fin, TFinEjecucion::Correcta);
     f.run.MotorNoInstalado("El instalador del motor de la base de datos no ha aparecido.");

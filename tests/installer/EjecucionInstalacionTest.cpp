@@ -30,7 +30,7 @@ TEST(Instalacion, TiposDeEntradaYCarpetaElegida) {
         {"Conta\\Programa\\K12.TXT", teOmitidoOtro, "nuevo"},      {"Conta\\Programa\\K13.BPL", tePaqueteAdicional, "nuevo"},
         {"Conta\\Programa\\RARO.BPL", tePaquete, "nuevo"},      {"Conta\\Programa\\KVBASE.BPL", tePaqueteSerie, "nuevo"},
     };
-    f.run.Instalar();
+    f.Instalar();
 
     const std::map<std::string, std::string> esperados{
         {"Contab\\Programa\\CONTA.EXE", "conta"},     {"Contab\\Programa\\K2.TXT", "antes"},
@@ -71,7 +71,7 @@ TEST(Instalacion, TiposDeEntradaYCarpetaElegida) {
     const std::vector<std::string> final{"Avisar:http://v/roldawindows/instalacion.php?codcli=4711&kavoversion=10.05",
                                          "Ini:" + ini + ":ACTUALIZACION/COMPROBAR=0",
                                          "Ini:" + ini + ":ACTUALIZACION/ULTIMA_BETA=0",
-                                         "Registrar:4711",
+                                         "RegistrarEn:" + p + "CONTA.INI:4711",
                                          "Pagina:0",
                                          "Mensaje:Instalación Correcta",
                                          "InstalarOff",
@@ -81,6 +81,47 @@ TEST(Instalacion, TiposDeEntradaYCarpetaElegida) {
     EXPECT_EQ(std::vector<std::string>(f.log.end() - static_cast<long>(final.size()), f.log.end()), final);
     EXPECT_TRUE(f.Vio("CrearAccesos"));
     EXPECT_EQ(f.d.Estado, esTerminado);
+}
+
+// What a first installation shows, in order: the run tells the window every
+// look, line and bar position and asks it nothing; the folder the user
+// typed is the one shown and installed, and the engine's page ends it.
+TEST(Instalacion, LoQueLaVentanaMuestra) {
+    Falso f;
+    f.textoDir = "D:\\Mis Programas";
+    f.servidor["PSQL.KAV"] = {{"Externos\\P\\P.DLL", teMotorPsql, "p"}};
+    f.servidor["SOPORTE.KAV"] = {{"Conta\\Soporte\\S.TXT", teSinMasNuevo, "s"}};
+    f.servidor["QTR.KAV"] = {{"Conta\\Programa\\CONTA.EXE", teSiempre, "conta"}};
+    f.progresos = {{0, 0}, {150000, 300000}};
+    f.Instalar();
+    const std::string descargas = "T:\\Kavo\\Conta\\", destino = "D:\\Mis Programas";
+    // Each download from the start of the bar; the bar takes a size once,
+    // when it changes.
+    std::vector<std::string> esperado{"Carpeta:" + destino,
+                                      "PaginaDescargando",
+                                      "Barra:0/100",
+                                      "Titulo: DESCARGANDO PSQL ",
+                                      "Barra:0/300000",
+                                      "Descargado:150000/300000",
+                                      "Barra:150000/300000",
+                                      "Barra:0/300000",
+                                      "Titulo: DESCARGANDO PROGRAMA ",
+                                      "Descargado:150000/300000",
+                                      "Barra:150000/300000",
+                                      "Barra:0/300000",
+                                      "Titulo: DESCARGANDO SOPORTE KAVO ",
+                                      "Descargado:150000/300000",
+                                      "Barra:150000/300000"};
+    esperado.insert(esperado.end(), {"Reposo", "PaginaInstalando", "Barra:0/100", "Cancelar:off"});
+    for (const char* a : {"PSQL.KAV", "SOPORTE.KAV", "QTR.KAV"})
+        esperado.insert(esperado.end(), {"De:Comprobando: " + descargas + a, "Barra:100/100"});
+    const std::pair<const char*, const char*> extraidos[] = {
+        {"PSQL.KAV", "Externos\\P\\P.DLL"}, {"SOPORTE.KAV", "Conta\\Soporte\\S.TXT"}, {"QTR.KAV", "Conta\\Programa\\CONTA.EXE"}};
+    for (const auto& [archivo, fichero] : extraidos)
+        esperado.insert(esperado.end(), {"Carpeta:" + destino, "De:Extrayendo de: " + descargas + archivo,
+                                         "Fichero:" + destino + "\\" + fichero});
+    esperado.insert(esperado.end(), {"Cancelar:on", "Reposo", "OfrecerMotor"});
+    EXPECT_EQ(f.vista, esperado);
 }
 
 // An existing file with the entry's own time, as the file system gives it
@@ -109,7 +150,7 @@ TEST(Instalacion, FechasComparadasAlSegundo) {
         f.ficheros[ruta] = "antes";
         f.fechas[ruta] = fecha + c.segundos / 86400;
         f.servidor["QTR.KAV"] = {{"Conta\\Programa\\F.TXT", c.tipo, "nuevo", fecha}};
-        f.run.Instalar();
+        f.Instalar();
         EXPECT_EQ(f.ficheros[ruta], c.escrita ? "nuevo" : "antes") << int(c.tipo) << " " << c.segundos;
     }
 }
@@ -133,7 +174,7 @@ TEST(Instalacion, FinalSegunMotorYExternos) {
         f.d.DescargarExternos = !c.externos;
         if (c.externos) f.carpetas.insert("C:\\Kavo\\Externos\\");
         f.servidor["QTR.KAV"] = {{"Conta\\Programa\\CONTA.EXE", teSiempre, "x"}};
-        f.run.Instalar();
+        f.Instalar();
         std::vector<std::string> descargas;
         for (const auto& l : f.log)
             if (l.rfind("Descargar:", 0) == 0) descargas.push_back(l.substr(10));
@@ -182,7 +223,7 @@ TEST(Instalacion, AbrirElProgramaInstalado) {
         }
         f.respuestas = {c.respuesta};
         if (!c.actualizacion) f.respuestas.push_front(mrOk);
-        f.run.Instalar();
+        f.Instalar();
         if (!c.actualizacion) f.run.OfrecerAbrirPrograma();  // once the engine's server is in
         const std::string pregunta = std::string(c.actualizacion ? "Actualización" : "Instalación") +
                                      " Correcta\n\r\n\r¿Abrimos la Conta?";
@@ -202,13 +243,13 @@ TEST(Instalacion, AbrirElProgramaInstalado) {
 TEST(Instalacion, ArchivosQueFaltan) {
     Falso f;
     f.servidor["QTR.KAV"] = {{"Conta\\Programa\\CONTA.EXE", teSiempre, "x"}};
-    f.run.Instalar();
+    f.Instalar();
     EXPECT_TRUE(f.Vio("Mensaje:No se encuentra el Fichero:\n\r\n\rPSQL.KAV"));
     EXPECT_TRUE(f.Vio("OfrecerMotor"));
 
     Falso g;
     g.servidor["PSQL.KAV"] = {};
-    g.run.Instalar();
+    g.Instalar();
     EXPECT_TRUE(g.Vio("Mensaje:No se encuentra el Fichero:\n\r\n\rQTR.KAV\n\r\n\rSe procederá a la cancelación de la "
                       "instalación"));
     EXPECT_TRUE(g.terminada);
@@ -223,11 +264,10 @@ TEST(Instalacion, ArchivosQueFaltan) {
 TEST(Instalacion, BotonDeLaPaginaDelMotor) {
     Falso f;
     f.servidor["QTR.KAV"] = {{"Conta\\Programa\\CONTA.EXE", teSiempre, "x"}};
-    f.run.Instalar();
+    f.Instalar();
     ASSERT_TRUE(f.Vio("OfrecerMotor"));
-    f.MostrarPagina(pgMotor, false);
     f.log.clear();
-    f.run.Instalar();
+    f.Instalar();
     EXPECT_EQ(f.log, std::vector<std::string>{"LanzarInstaladorMotor"});
     EXPECT_EQ(f.d.Fin, TFinEjecucion::Correcta);
 }
@@ -240,7 +280,7 @@ std::string RegistroDe(Falso& f) {
     std::remove(ruta.c_str());
     Registro().FijarRuta(ruta);
     try {
-        f.run.Instalar();
+        f.Instalar();
     } catch (const EAbort&) {
     }
     Registro().FijarRuta("");
@@ -346,7 +386,7 @@ TEST(Instalacion, FicheroExtraidoDelProducto) {
         Falso f;
         f.d.TipoMotor = c.motor;
         f.d.CodigoCliente = c.codigo;
-        f.destino = "C:\\Kavo";
+        f.d.DirBase = "C:\\Kavo";
         kav::TFileEntry entrada;
         entrada.Name = c.nombre;
         f.producto.FicheroExtraido(entrada, "C:\\Kavo\\Conta\\Programa\\");

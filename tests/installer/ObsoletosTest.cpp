@@ -21,7 +21,7 @@ public:
 
 TEST(Obsoletos, SeRetiranPorLaCopiaConSuLineaAntes) {
     ConObsoletos f;
-    f.run.Instalar();
+    f.Instalar();
     ASSERT_EQ(f.d.Fin, TFinEjecucion::Correcta);
     EXPECT_FALSE(f.FicheroExiste(kPrograma + "Conta001.Bpl"));
     EXPECT_FALSE(f.FicheroExiste(kPrograma + "Pais201.txt _ 2014 07 08 _ NO SE USA"));
@@ -39,7 +39,7 @@ TEST(Obsoletos, VuelvenSiLaActualizacionNoTermina) {
     ConObsoletos f;
     const auto antes = f.Bajo(kPrograma);
     f.fotografiar = true;
-    f.run.Instalar();
+    f.Instalar();
     ASSERT_EQ(f.d.Fin, TFinEjecucion::Correcta);
     int sinObsoleto = 0;
     for (const auto& foto : f.fotos) {

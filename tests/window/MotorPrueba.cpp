@@ -38,10 +38,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     }
     ProgramaInstalador programa;
     if (TFMain* form = programa.Ventana()) {
-        // What a local run leaves behind: the extraction folder. The
+        // What a local run leaves behind: the folder it installed into. The
         // executable's folder stays the installer's own, where the archives
         // were read from; the installed program is not there.
-        form->Extractor1.ExtractPath = carpeta;
+        form->DirBase = carpeta;
         if (!form->bInstalar->OnClick)
             form->bInstalar->OnClick = [form] {
                 if (form->PaginaActual == 2) form->LanzarInstaladorMotor();
