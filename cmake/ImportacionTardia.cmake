@@ -5,7 +5,7 @@
 # which are not among the ones Windows always takes from the system folder,
 # the program links delay-import libraries instead: each DLL is loaded at the
 # first call of one of its functions, after the entry has restricted the
-# search to the system folder (installer/CargaSistema.cpp).
+# search to the system folder (installer/win32/CargaSistema.cpp).
 #
 # kv_importacion_tardia(NAME...) makes kv::<name> for each import library
 # name (version, mpr, ...): a delay-import library with every function of
