@@ -12,7 +12,8 @@ packages=(
     g++-mingw-w64-x86-64-posix mingw-w64-tools
     wine wine64 xvfb xauth x11-utils imagemagick
     zlib1g-dev libz-mingw-w64-dev libdeflate-dev googletest libgtest-dev
-    libjpeg-dev libssl-dev libbenchmark-dev libsodium-dev libzstd-dev
+    libjpeg-dev libssl-dev libbenchmark-dev libsodium-dev libzstd-dev libdivsufsort-dev
+    bsdiff xdelta3 zstd
     dpkg-dev autoconf automake libtool nasm unzip zip p7zip-full python3 locales
     chromium
     nginx-light

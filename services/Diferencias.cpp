@@ -10,12 +10,14 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <thread>
 
 #include "ArchiveFormat.h"
 #include "Extractor.h"
 #include "FirmaFicheros.h"
 #include "FormatoTexto.h"
+#include "ParcheBinario.h"
 #include "TextCodec.h"
 #include "StoredArchive.h"
 #include "platform/MappedFile.h"
@@ -24,6 +26,18 @@ namespace diferencias {
 namespace {
 
 constexpr std::string_view kCabecera = "KAVO-DIFERENCIAS 1";
+
+struct TPalabraTipo {
+    std::string_view palabra;
+    TTipoParche tipo;
+};
+constexpr TPalabraTipo kPalabrasTipo[] = {{"parche", TTipoParche::kZstd}, {"binario", TTipoParche::kBinario}};
+
+std::string_view PalabraDe(TTipoParche tipo) {
+    for (const TPalabraTipo& p : kPalabrasTipo)
+        if (p.tipo == tipo) return p.palabra;
+    throw std::logic_error("tipo de parche sin palabra");
+}
 
 [[noreturn]] void Inaplicable(const std::string& motivo) { throw EDiferenciasInaplicables(motivo); }
 
@@ -177,7 +191,7 @@ std::optional<uint32_t> DesdeDiferencias(uint32_t instalada, uint32_t nueva, boo
 std::string TextoManifiesto(const TManifiesto& m) {
     std::string t = std::string(kCabecera) + "\ndesde " + m.desde + "\nhasta " + m.hasta + "\n";
     for (const TParche& p : m.parches)
-        t += "parche " + std::to_string(p.tamanoAntes) + " " + firma::Hex(p.resumenAntes) + " " +
+        t += std::string(PalabraDe(p.tipo)) + " " + std::to_string(p.tamanoAntes) + " " + firma::Hex(p.resumenAntes) + " " +
              std::to_string(p.tamanoDespues) + " " + firma::Hex(p.resumenDespues) + " " + p.nombre + "\n";
     return t;
 }
@@ -193,9 +207,13 @@ TManifiesto LeerManifiesto(std::string_view texto) {
     std::set<std::string> nombres;
     while (!texto.empty()) {
         if (!Linea(texto, linea)) Inaplicable("Manifiesto de diferencias dañado: última línea incompleta");
-        if (Palabra(linea) != "parche") Inaplicable("Manifiesto de diferencias dañado: línea desconocida");
+        const std::string_view palabra = Palabra(linea);
+        const auto tipo = std::find_if(std::begin(kPalabrasTipo), std::end(kPalabrasTipo),
+                                       [&](const TPalabraTipo& p) { return p.palabra == palabra; });
+        if (tipo == std::end(kPalabrasTipo)) Inaplicable("Manifiesto de diferencias dañado: línea desconocida");
         if (m.parches.size() == kMaximoParches) Inaplicable("Manifiesto de diferencias dañado: demasiadas líneas");
         TParche p;
+        p.tipo = tipo->tipo;
         p.tamanoAntes = Tamano(Palabra(linea));
         p.resumenAntes = Resumen(Palabra(linea));
         p.tamanoDespues = Tamano(Palabra(linea));
@@ -209,7 +227,8 @@ TManifiesto LeerManifiesto(std::string_view texto) {
     return m;
 }
 
-void ComprobarParche(std::string_view parche, uint64_t tamanoEsperado) {
+void ComprobarParche(std::string_view parche, uint64_t tamanoEsperado, TTipoParche tipo) {
+    if (tipo == TTipoParche::kBinario) return ComprobarParcheBinario(parche, tamanoEsperado);
     // Only what the frame's header promises is ever allocated, and only
     // when it is the size the manifest names.
     ZSTD_frameHeader cabecera;
@@ -221,7 +240,9 @@ void ComprobarParche(std::string_view parche, uint64_t tamanoEsperado) {
     if (ZSTD_isError(marco) || marco != parche.size()) Inaplicable("Parche dañado");
 }
 
-void AplicarParche(std::string_view anterior, std::string_view parche, char* resultado, uint64_t tamanoEsperado) {
+void AplicarParche(std::string_view anterior, std::string_view parche, char* resultado, uint64_t tamanoEsperado,
+                   TTipoParche tipo) {
+    if (tipo == TTipoParche::kBinario) return AplicarParcheBinario(anterior, parche, resultado, tamanoEsperado);
     ComprobarParche(parche, tamanoEsperado);
     std::unique_ptr<ZSTD_DCtx, LiberarDCtx> ctx(ZSTD_createDCtx());
     if (!ctx) throw Exception("Memoria insuficiente");
@@ -233,10 +254,11 @@ void AplicarParche(std::string_view anterior, std::string_view parche, char* res
     if (ZSTD_isError(n) || n != tamanoEsperado) Inaplicable("Parche dañado");
 }
 
-std::string AplicarParche(std::string_view anterior, std::string_view parche, uint64_t tamanoEsperado) {
-    ComprobarParche(parche, tamanoEsperado);
+std::string AplicarParche(std::string_view anterior, std::string_view parche, uint64_t tamanoEsperado,
+                          TTipoParche tipo) {
+    ComprobarParche(parche, tamanoEsperado, tipo);
     std::string resultado(static_cast<size_t>(tamanoEsperado), '\0');
-    AplicarParche(anterior, parche, resultado.data(), tamanoEsperado);
+    AplicarParche(anterior, parche, resultado.data(), tamanoEsperado, tipo);
     return resultado;
 }
 
@@ -322,7 +344,7 @@ TArchivoReconstruido Construir(const std::vector<TEntradaLeida>& entradas, const
             const TParche& parche = *x.parche;
             ++parcheados;
             try {
-                ComprobarParche(e.datos, parche.tamanoDespues);
+                ComprobarParche(e.datos, parche.tamanoDespues, parche.tipo);
             } catch (const EDiferenciasInaplicables& y) {
                 Inaplicable(std::string(y.what()) + ": " + parche.nombre);
             }
@@ -376,7 +398,7 @@ TArchivoReconstruido Construir(const std::vector<TEntradaLeida>& entradas, const
             if (x.referenciaPorComprobar) referencia.emplace(x.instalado->Bytes());
             std::optional<std::string> fallo;
             try {
-                AplicarParche(x.instalado->Bytes(), x.entrada->datos, salida, parche.tamanoDespues);
+                AplicarParche(x.instalado->Bytes(), x.entrada->datos, salida, parche.tamanoDespues, parche.tipo);
             } catch (const EDiferenciasInaplicables& e) {
                 fallo = e.what();
             }

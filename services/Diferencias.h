@@ -5,9 +5,12 @@
 //
 //   - the manifest, named kNombreManifiesto (kind 7: never written);
 //   - one entry per changed file, stored under the file's name, kind, date
-//     and attributes in the new release, whose data is a patch: one zstd
-//     frame made with the file as the earlier release installed it as its
-//     reference (zstd's patch mode), carrying the result's size;
+//     and attributes in the new release, whose data is a patch against the
+//     file as the earlier release installed it, of the kind its manifest
+//     line names: "parche", one zstd frame made with that file as its
+//     reference (zstd's patch mode), carrying the result's size; or
+//     "binario", the form of ParcheBinario.h, which moved code makes
+//     smaller;
 //   - the release's new files, as they are.
 //
 // The manifest is text, one line per field, LF at the end of every line:
@@ -16,7 +19,11 @@
 //     desde 12.05
 //     hasta 12.06
 //     parche <size before> <BLAKE2b before, 128 hex> <size after> <BLAKE2b after> <stored name>
+//     binario <the same fields>
 //     ...                  (one line per patched file, in any order)
+//
+// A line of a kind the updater does not know makes the manifest unreadable:
+// the update falls back to the whole archive.
 //
 // The updater rebuilds from it, without touching the installation, a plain
 // archive holding every result and new file with the new release's entry
@@ -58,12 +65,19 @@ public:
     using Exception::Exception;
 };
 
+// The patch kinds, by the word that opens their manifest line.
+enum class TTipoParche : uint8_t {
+    kZstd,     // "parche"
+    kBinario,  // "binario"
+};
+
 struct TParche {
     std::string nombre;  // stored name, as the entry's
     uint64_t tamanoAntes = 0;
     std::string resumenAntes;  // raw BLAKE2b-512 bytes
     uint64_t tamanoDespues = 0;
     std::string resumenDespues;
+    TTipoParche tipo = TTipoParche::kZstd;
     bool operator==(const TParche&) const = default;
 };
 
@@ -92,15 +106,17 @@ std::string TextoManifiesto(const TManifiesto& m);
 TManifiesto LeerManifiesto(std::string_view texto);
 
 // The new file from the old one and its patch. Raises
-// EDiferenciasInaplicables when the patch is not one whole frame that
-// declares exactly `tamanoEsperado` bytes (at most kTamanoMaximo) within
-// the accepted window, or does not decode to that size.
-std::string AplicarParche(std::string_view anterior, std::string_view parche, uint64_t tamanoEsperado);
+// EDiferenciasInaplicables when the patch is not of its kind's form for
+// exactly `tamanoEsperado` bytes (at most kTamanoMaximo) within the
+// accepted window (a zstd patch: one whole frame declaring that size), or
+// does not decode to that size.
+std::string AplicarParche(std::string_view anterior, std::string_view parche, uint64_t tamanoEsperado,
+                          TTipoParche tipo = TTipoParche::kZstd);
 // The same into `resultado`, which holds `tamanoEsperado` bytes.
-void AplicarParche(std::string_view anterior, std::string_view parche, char* resultado, uint64_t tamanoEsperado);
-// Only the frame's form: one whole frame declaring `tamanoEsperado` within
-// the accepted window, checked before anything is allocated for it.
-void ComprobarParche(std::string_view parche, uint64_t tamanoEsperado);
+void AplicarParche(std::string_view anterior, std::string_view parche, char* resultado, uint64_t tamanoEsperado,
+                   TTipoParche tipo = TTipoParche::kZstd);
+// Only the patch's form, checked before anything is allocated for it.
+void ComprobarParche(std::string_view parche, uint64_t tamanoEsperado, TTipoParche tipo = TTipoParche::kZstd);
 
 // One entry of an archive with its data.
 struct TEntradaLeida {

@@ -149,6 +149,17 @@ TEST(Diferencias, SinUsarlasSeDescargaElArchivoEntero) {
              });
          },
          "El resultado de " + conta + " no es el que nombran las diferencias"},
+        // A patch kind this updater does not know (a later producer's).
+        {"tipo de parche desconocido",
+         [&](Falso& f) {
+             f.publicados[kDiferencias] = ConOtrosDatos(d, diferencias::kNombreManifiesto, [&](std::string m) {
+                 const size_t linea = m.find("\nhasta ");
+                 const size_t parche = m.find('\n', linea + 1) + 1;
+                 m.replace(parche, m.find(' ', parche) - parche, "futuro");
+                 return m;
+             });
+         },
+         "Manifiesto de diferencias dañado: línea desconocida"},
         {"sin manifiesto",
          [&](Falso& f) {
              kavmake::ArchiveBuilder r;

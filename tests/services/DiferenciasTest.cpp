@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "ArchiveBuilder.h"
+#include "BinaryDiff.h"
 #include "Differences.h"
 #include "Diferencias.h"
 #include "Extractor.h"
@@ -22,7 +23,8 @@ using diferencias::EDiferenciasInaplicables;
 diferencias::TManifiesto Manifiesto() {
     return {"12.05", "12.06",
             {{"Conta\\Programa\\CONTA.EXE", 10, firma::Resumen("a"), 12, firma::Resumen("b")},
-             {"Conta\\Programa\\Con blancos.BPL", 0, firma::Resumen(""), 3, firma::Resumen("c")}}};
+             {"Conta\\Programa\\Con blancos.BPL", 0, firma::Resumen(""), 3, firma::Resumen("c"),
+              diferencias::TTipoParche::kBinario}}};
 }
 
 TEST(Manifiesto, SeLeeLoQueSeEscribeYNadaMas) {
@@ -183,53 +185,62 @@ TEST(ArchivoReconstruido, UnInstaladoDelTamanoEsperadoSeCompruebaAntesQueSuParch
     std::string cambiado = antes;
     cambiado[1000] ^= 1;
     const std::string nombre = "Conta\\Programa\\CONTA.EXE";
-    const std::string parche = kavmake::MakePatch(antes, despues), parcheIgual = kavmake::MakePatch(antes, igual);
-    struct Caso {
-        const char* por;
-        std::string instalado, parche, resultado;
-        bool seEscribe;
-        std::string error;  // empty: built, the file left out unless it is the reference or the result
-        std::string nombrado = {};  // the result the manifest names, when not `resultado`
-    };
-    const std::string refusado = "El fichero instalado " + nombre + " no es el que esperan las diferencias";
-    const Caso casos[] = {
-        {"the reference", antes, parche, despues, true, ""},
-        {"changed, written", cambiado, parche, despues, true, refusado},
-        {"changed, not written", cambiado, parche, despues, false, ""},
-        {"changed, patch damaged", cambiado, parche.substr(0, parche.size() - 2) + "xx", despues, true, refusado},
-        {"changed, another result named", cambiado, parche, despues, false, "", "otro"},
-        {"the reference, another result named", antes, parche, despues, true, "El resultado de " + nombre, "otro"},
-        {"same size: the reference", antes, parcheIgual, igual, true, ""},
-        {"same size: already the result", igual, parcheIgual, igual, true, ""},
-        {"same size: changed, written", cambiado, parcheIgual, igual, true, refusado},
-    };
-    for (const Caso& c : casos) {
-        diferencias::TManifiesto mc{
-            "12.05", "12.06",
-            {{nombre, antes.size(), firma::Resumen(antes), c.resultado.size(),
-              firma::Resumen(c.nombrado.empty() ? c.resultado : c.nombrado)}}};
-        kav::TFileEntry man, ent;
-        man.Name = diferencias::kNombreManifiesto;
-        ent.Name = nombre;
-        const std::vector<diferencias::TEntradaLeida> entradas = {{man, diferencias::TextoManifiesto(mc)},
-                                                                  {ent, c.parche}};
-        try {
-            const auto r = diferencias::ConstruirArchivo(
-                entradas, [&](const std::string&) { return diferencias::InstaladoEnMemoria(c.instalado); },
-                [&](const kav::TFileEntry&) { return c.seEscribe; });
-            EXPECT_EQ(c.error, "") << c.por;
-            const bool hecho = c.instalado != cambiado;
-            EXPECT_EQ(r.entradas.size(), hecho ? 1u : 0u) << c.por;
-            EXPECT_EQ(r.dejados, hecho ? std::vector<std::string>{} : std::vector<std::string>{nombre}) << c.por;
-            if (hecho) {
-                kav::TExtractor lector;
-                lector.UseHeldBytes("R.KAV", r.bytes);
-                lector.SetFileName("R.KAV");
-                EXPECT_EQ(diferencias::LeerArchivo(lector).at(0).datos, c.resultado) << c.por;
+    // Every kind: a patch for another reference is refused before its result counts.
+    for (const auto tipo : {diferencias::TTipoParche::kZstd, diferencias::TTipoParche::kBinario}) {
+        const auto hacer = [&](const std::string& resultado) {
+            if (tipo == diferencias::TTipoParche::kZstd) return std::optional(kavmake::MakePatch(antes, resultado));
+            return kavmake::MakeBinaryPatch(antes, resultado, diferencias::TTransformacion::kSaltosX86);
+        };
+        if (!hacer(despues)) continue;  // the Windows tree makes no patches of this kind
+        SCOPED_TRACE(static_cast<int>(tipo));
+        const std::string parche = *hacer(despues), parcheIgual = *hacer(igual);
+        struct Caso {
+            const char* por;
+            std::string instalado, parche, resultado;
+            bool seEscribe;
+            std::string error;  // empty: built, the file left out unless it is the reference or the result
+            std::string nombrado = {};  // the result the manifest names, when not `resultado`
+        };
+        const std::string refusado = "El fichero instalado " + nombre + " no es el que esperan las diferencias";
+        const Caso casos[] = {
+            {"the reference", antes, parche, despues, true, ""},
+            {"changed, written", cambiado, parche, despues, true, refusado},
+            {"changed, not written", cambiado, parche, despues, false, ""},
+            {"changed, patch damaged", cambiado, parche.substr(0, parche.size() - 2) + "xx", despues, true, refusado},
+            {"changed, another result named", cambiado, parche, despues, false, "", "otro"},
+            {"the reference, another result named", antes, parche, despues, true, "El resultado de " + nombre, "otro"},
+            {"same size: the reference", antes, parcheIgual, igual, true, ""},
+            {"same size: already the result", igual, parcheIgual, igual, true, ""},
+            {"same size: changed, written", cambiado, parcheIgual, igual, true, refusado},
+        };
+        for (const Caso& c : casos) {
+            diferencias::TManifiesto mc{
+                "12.05", "12.06",
+                {{nombre, antes.size(), firma::Resumen(antes), c.resultado.size(),
+                  firma::Resumen(c.nombrado.empty() ? c.resultado : c.nombrado), tipo}}};
+            kav::TFileEntry man, ent;
+            man.Name = diferencias::kNombreManifiesto;
+            ent.Name = nombre;
+            const std::vector<diferencias::TEntradaLeida> entradas = {{man, diferencias::TextoManifiesto(mc)},
+                                                                      {ent, c.parche}};
+            try {
+                const auto r = diferencias::ConstruirArchivo(
+                    entradas, [&](const std::string&) { return diferencias::InstaladoEnMemoria(c.instalado); },
+                    [&](const kav::TFileEntry&) { return c.seEscribe; });
+                EXPECT_EQ(c.error, "") << c.por;
+                const bool hecho = c.instalado != cambiado;
+                EXPECT_EQ(r.entradas.size(), hecho ? 1u : 0u) << c.por;
+                EXPECT_EQ(r.dejados, hecho ? std::vector<std::string>{} : std::vector<std::string>{nombre}) << c.por;
+                if (hecho) {
+                    kav::TExtractor lector;
+                    lector.UseHeldBytes("R.KAV", r.bytes);
+                    lector.SetFileName("R.KAV");
+                    EXPECT_EQ(diferencias::LeerArchivo(lector).at(0).datos, c.resultado) << c.por;
+                }
+            } catch (const EDiferenciasInaplicables& e) {
+                EXPECT_NE(c.error, "") << c.por << ": " << e.what();
+                EXPECT_EQ(std::string(e.what()).rfind(c.error, 0), 0u) << c.por << ": " << e.what();
             }
-        } catch (const EDiferenciasInaplicables& e) {
-            EXPECT_NE(c.error, "") << c.por << ": " << e.what();
-            EXPECT_EQ(std::string(e.what()).rfind(c.error, 0), 0u) << c.por << ": " << e.what();
         }
     }
 }

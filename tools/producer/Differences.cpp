@@ -6,6 +6,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "BinaryDiff.h"
 #include "Diferencias.h"
 #include "FirmaFicheros.h"
 
@@ -23,6 +24,14 @@ void Check(size_t r) {
 }
 
 }  // namespace
+
+Patch MakeSmallestPatch(std::string_view anterior, std::string_view nuevo) {
+    Patch best{MakePatch(anterior, nuevo), diferencias::TTipoParche::kZstd};
+    for (const auto t : {diferencias::TTransformacion::kSinTransformar, diferencias::TTransformacion::kSaltosX86})
+        if (std::optional<std::string> p = MakeBinaryPatch(anterior, nuevo, t); p && p->size() < best.bytes.size())
+            best = {std::move(*p), diferencias::TTipoParche::kBinario};
+    return best;
+}
 
 std::string MakePatch(std::string_view anterior, std::string_view nuevo) {
     std::unique_ptr<ZSTD_CCtx, FreeCCtx> c(ZSTD_createCCtx());
@@ -58,11 +67,11 @@ ArchiveBuilder MakeDifferences(const ArchiveBuilder& anterior, const ArchiveBuil
         const bool cabe = a != antes.end() && a->second.size() + f.content.size() <=
                                                    (uint64_t(1) << diferencias::kVentanaMaximaLog);
         if (cabe && KeepsItsPlace(f.options.fileType)) {
-            std::string parche = MakePatch(a->second, f.content);
-            if (parche.size() < f.content.size()) {
+            Patch parche = MakeSmallestPatch(a->second, f.content);
+            if (parche.bytes.size() < f.content.size()) {
                 manifiesto.parches.push_back({f.name, a->second.size(), firma::Resumen(a->second),
-                                              f.content.size(), firma::Resumen(f.content)});
-                entradas.emplace_back(f, std::move(parche));
+                                              f.content.size(), firma::Resumen(f.content), parche.kind});
+                entradas.emplace_back(f, std::move(parche.bytes));
                 continue;
             }
         }
