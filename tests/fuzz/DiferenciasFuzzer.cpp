@@ -1,4 +1,4 @@
-// The differences' reading: the manifest, the patches' frames, the
+// The differences' reading: the manifest, the patches of every kind, the
 // cross-checks of the rebuilt archive, and the engine reading an archive
 // held in memory (the rebuilt one, and any bytes) with the reading that keeps
 // each file's data. No input crashes them or
@@ -14,6 +14,7 @@
 #include "Exception.h"
 #include "Extractor.h"
 #include "FuzzDiferencias.h"
+#include "ParcheBinario.h"
 
 using namespace kav::fuzz;
 
@@ -56,9 +57,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         }
         case ModoDiferencias::Parche: {
+            // The branch transform is undone exactly, whatever the bytes.
+            std::string saltos = resto;
+            diferencias::TransformarSaltos(saltos.data(), saltos.size());
+            diferencias::DeshacerSaltos(saltos.data(), saltos.size());
+            if (saltos != resto) std::abort();
             if (resto.size() < 2) return 0;
             const uint64_t esperado = uint8_t(resto[0]) | uint64_t(uint8_t(resto[1])) << 8;
-            const std::string r = diferencias::AplicarParche(referencia, resto.substr(2), esperado);
+            const std::string r = diferencias::AplicarParche(referencia, resto.substr(2), esperado, TipoParche(data[0]));
             if (r.size() != esperado) std::abort();
             break;
         }
