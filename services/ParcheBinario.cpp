@@ -103,7 +103,7 @@ private:
 
 struct TMarcos {
     TTransformacion transformacion;
-    std::string_view control, diferencia, nuevos;
+    std::string_view control, ceros, valores, nuevos;
 };
 
 TMarcos Marcos(std::string_view parche, uint64_t tamanoEsperado) {
@@ -111,40 +111,115 @@ TMarcos Marcos(std::string_view parche, uint64_t tamanoEsperado) {
     const auto t = static_cast<uint8_t>(parche[4]);
     if (t > uint8_t(TTransformacion::kSaltosX86)) Danado();
     if (tamanoEsperado > kTamanoMaximo || U32(parche.data() + 5) != tamanoEsperado) Danado();
-    const uint64_t longitudes[3] = {U32(parche.data() + 9), U32(parche.data() + 13), U32(parche.data() + 17)};
-    if (kCabeceraParcheBinario + longitudes[0] + longitudes[1] + longitudes[2] != parche.size()) Danado();
-    std::string_view marcos[3];
+    uint64_t total = kCabeceraParcheBinario;
+    std::string_view marcos[4];
+    for (int i = 0; i < 4; ++i) total += U32(parche.data() + 9 + 4 * i);
+    if (total != parche.size()) Danado();
     size_t en = kCabeceraParcheBinario;
-    for (int i = 0; i < 3; ++i) {
-        marcos[i] = parche.substr(en, static_cast<size_t>(longitudes[i]));
+    for (int i = 0; i < 4; ++i) {
+        marcos[i] = parche.substr(en, U32(parche.data() + 9 + 4 * i));
         en += marcos[i].size();
         ZSTD_frameHeader cabecera;
         if (ZSTD_getFrameHeader(&cabecera, marcos[i].data(), marcos[i].size()) != 0 ||
             cabecera.frameType != ZSTD_frame || cabecera.windowSize > (uint64_t(1) << kVentanaMaximaLog))
             Danado();
     }
-    return {TTransformacion(t), marcos[0], marcos[1], marcos[2]};
+    return {TTransformacion(t), marcos[0], marcos[1], marcos[2], marcos[3]};
 }
+
+// A frame of the difference whole, of the size its header declares, at most
+// `maximo` (what the result's size allows): checked before it is allocated.
+std::string Entero(std::string_view marco, uint64_t maximo) {
+    const unsigned long long declarado = ZSTD_getFrameContentSize(marco.data(), marco.size());
+    if (declarado == ZSTD_CONTENTSIZE_UNKNOWN || declarado == ZSTD_CONTENTSIZE_ERROR || declarado > maximo) Danado();
+    std::string r(static_cast<size_t>(declarado), '\0');
+    std::unique_ptr<ZSTD_DCtx, LiberarDCtx> ctx(ZSTD_createDCtx());
+    if (!ctx) throw Exception("Memoria insuficiente");
+    if (ZSTD_isError(ZSTD_DCtx_setParameter(ctx.get(), ZSTD_d_windowLogMax, kVentanaMaximaLog))) Danado();
+    const size_t n = ZSTD_decompressDCtx(ctx.get(), r.data(), r.size(), marco.data(), marco.size());
+    if (ZSTD_isError(n) || n != r.size()) Danado();
+    return r;
+}
+
+// The difference read back from its two streams, as the steps ask for it.
+class TDiferencia {
+public:
+    TDiferencia(std::string ceros, std::string valores) : ceros_(std::move(ceros)), valores_(std::move(valores)) {
+        pendientes_ = Ceros();
+    }
+    // Adds the difference's next n bytes onto `destino`.
+    void Sumar(unsigned char* destino, size_t n) {
+        size_t i = 0;
+        while (n - i > pendientes_) {
+            i += static_cast<size_t>(pendientes_);
+            if (v_ == valores_.size()) Danado();
+            destino[i++] += static_cast<unsigned char>(valores_[v_++]);
+            pendientes_ = Ceros();
+        }
+        pendientes_ -= n - i;
+    }
+    void Terminar() const {
+        if (pendientes_ != 0 || c_ != ceros_.size() || v_ != valores_.size()) Danado();
+    }
+
+private:
+    uint64_t Ceros() {
+        uint64_t n = 0;
+        for (int desplazamiento = 0; desplazamiento < 35; desplazamiento += 7) {
+            if (c_ == ceros_.size()) Danado();
+            const auto b = static_cast<unsigned char>(ceros_[c_++]);
+            n |= uint64_t(b & 0x7F) << desplazamiento;
+            if ((b & 0x80) == 0) return n;
+        }
+        Danado();
+    }
+    std::string ceros_, valores_;
+    size_t c_ = 0, v_ = 0;
+    uint64_t pendientes_ = 0;
+};
 
 }  // namespace
 
 void TransformarSaltos(char* datos, size_t n) { Saltos<true>(datos, n); }
 void DeshacerSaltos(char* datos, size_t n) { Saltos<false>(datos, n); }
 
+TDiferenciaDividida DividirDiferencia(std::string_view diferencia) {
+    TDiferenciaDividida r;
+    uint64_t ceros = 0;
+    const auto poner = [&] {
+        for (; ceros >= 0x80; ceros >>= 7) r.ceros += static_cast<char>(0x80 | (ceros & 0x7F));
+        r.ceros += static_cast<char>(ceros);
+        ceros = 0;
+    };
+    for (const char b : diferencia) {
+        if (b == 0) {
+            ++ceros;
+            continue;
+        }
+        poner();
+        r.valores += b;
+    }
+    poner();
+    return r;
+}
+
 void ComprobarParcheBinario(std::string_view parche, uint64_t tamanoEsperado) { Marcos(parche, tamanoEsperado); }
 
 void AplicarParcheBinario(std::string_view anterior, std::string_view parche, char* resultado,
                           uint64_t tamanoEsperado) {
     const TMarcos m = Marcos(parche, tamanoEsperado);
+    // A run of r zeros takes at most r + 1 bytes as the producer writes it,
+    // and there is one more run than other bytes: neither stream can hold
+    // more than the result's size and one byte.
+    TDiferencia diferencia(Entero(m.ceros, tamanoEsperado + 1), Entero(m.valores, tamanoEsperado));
     std::string transformada;
     if (m.transformacion == TTransformacion::kSaltosX86) {
         transformada.assign(anterior);
         TransformarSaltos(transformada.data(), transformada.size());
         anterior = transformada;
     }
-    TFlujo control(m.control), diferencia(m.diferencia), nuevos(m.nuevos);
+    TFlujo control(m.control), nuevos(m.nuevos);
     const auto total = static_cast<size_t>(tamanoEsperado);
-    const auto* viejo = reinterpret_cast<const unsigned char*>(anterior.data());
     auto* salida = reinterpret_cast<unsigned char*>(resultado);
     size_t hecho = 0, cursor = 0;
     while (hecho < total) {
@@ -156,8 +231,8 @@ void AplicarParcheBinario(std::string_view anterior, std::string_view parche, ch
             copia > anterior.size() - uint64_t(destino) || uint64_t(copia) + extra > total - hecho)
             Danado();
         cursor = static_cast<size_t>(destino);
-        diferencia.Leer(resultado + hecho, copia);
-        for (size_t i = 0; i < copia; ++i) salida[hecho + i] += viejo[cursor + i];
+        if (copia > 0) std::memcpy(resultado + hecho, anterior.data() + cursor, copia);
+        diferencia.Sumar(salida + hecho, copia);
         hecho += copia;
         cursor += copia;
         nuevos.Leer(resultado + hecho, extra);

@@ -11,26 +11,32 @@
 //             through TransformarSaltos before the difference; the result
 //             is built transformed and DeshacerSaltos brings it back)
 //     5   u32 the result's size
-//     9   u32 bytes of the control frame, u32 of the difference frame,
-//             u32 of the new bytes' frame; the three frames follow in that
-//             order and end the patch exactly
+//     9   u32 bytes of each of the four frames that follow, in this order
+//             and ending the patch exactly: the control, the difference's
+//             zero runs, the difference's other bytes, the new bytes
 //
 // The control stream is a sequence of steps of 12 bytes: i32 a move of the
 // reference's cursor (first), u32 bytes of the result that are the
-// reference's at the cursor plus the difference stream's next bytes (the
-// cursor moves on by as many), u32 bytes taken from the new bytes' stream.
-// Every step makes at least one byte of the result; every run lies inside
-// the reference and the result; the three streams end together with the
-// result.
+// reference's at the cursor plus the difference's next bytes (the cursor
+// moves on by as many), u32 bytes taken from the new bytes' stream. Every
+// step makes at least one byte of the result; every run lies inside the
+// reference and the result; the streams end together with the result.
+//
+// The difference (mostly zeros where code only moved) travels split, which
+// zstd packs far better than the bytes themselves: the lengths of its zero
+// runs, each a LEB128 number of at most 5 bytes, one before each other
+// byte and one at the end (neither stream longer than the result and one
+// byte), and those other bytes.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace diferencias {
 
 inline constexpr char kFirmaParcheBinario[4] = {'K', 'D', 'B', 1};
-inline constexpr size_t kCabeceraParcheBinario = 21;
+inline constexpr size_t kCabeceraParcheBinario = 25;
 inline constexpr size_t kPasoControl = 12;
 
 enum class TTransformacion : uint8_t {
@@ -46,6 +52,12 @@ enum class TTransformacion : uint8_t {
 // change or not, so both walk the bytes in the same steps.
 void TransformarSaltos(char* datos, size_t n);
 void DeshacerSaltos(char* datos, size_t n);
+
+// The difference's bytes as its two streams: the zero runs and the rest.
+struct TDiferenciaDividida {
+    std::string ceros, valores;
+};
+TDiferenciaDividida DividirDiferencia(std::string_view diferencia);
 
 // The form, before anything is allocated for it: the magic, a known
 // transform, the result's size equal to `tamanoEsperado`, the frames'

@@ -127,7 +127,8 @@ std::string Escrito(uint32_t tamano, const std::vector<TPaso>& pasos, const std:
     std::string r(diferencias::kFirmaParcheBinario, 4);
     r += static_cast<char>(transformacion);
     U32(r, tamano);
-    const std::string marcos[] = {Marco(control), Marco(diferencia), Marco(nuevos)};
+    const diferencias::TDiferenciaDividida d = diferencias::DividirDiferencia(diferencia);
+    const std::string marcos[] = {Marco(control), Marco(d.ceros), Marco(d.valores), Marco(nuevos)};
     for (const std::string& m : marcos) U32(r, static_cast<uint32_t>(m.size()));
     for (const std::string& m : marcos) r += m;
     return r;

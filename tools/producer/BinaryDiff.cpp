@@ -25,7 +25,7 @@ void Check(size_t r) {
 std::string Frame(std::string_view bytes) {
     std::unique_ptr<ZSTD_CCtx, FreeCCtx> c(ZSTD_createCCtx());
     if (!c) throw std::runtime_error("kavmake: out of memory");
-    Check(ZSTD_CCtx_setParameter(c.get(), ZSTD_c_compressionLevel, 19));
+    Check(ZSTD_CCtx_setParameter(c.get(), ZSTD_c_compressionLevel, ZSTD_maxCLevel()));
     Check(ZSTD_CCtx_setParameter(c.get(), ZSTD_c_enableLongDistanceMatching, 1));
     Check(ZSTD_CCtx_setParameter(c.get(), ZSTD_c_contentSizeFlag, 1));
     std::string out(ZSTD_compressBound(bytes.size()), '\0');
@@ -187,7 +187,9 @@ std::optional<std::string> MakeBinaryPatch(std::string_view anterior, std::strin
     std::string patch(diferencias::kFirmaParcheBinario, 4);
     patch += static_cast<char>(transformacion);
     PutU32(patch, static_cast<uint32_t>(newSize));
-    const std::string frames[3] = {Frame(out.control_), Frame(out.difference_), Frame(out.extra_)};
+    const diferencias::TDiferenciaDividida difference = diferencias::DividirDiferencia(out.difference_);
+    const std::string frames[] = {Frame(out.control_), Frame(difference.ceros), Frame(difference.valores),
+                                  Frame(out.extra_)};
     for (const std::string& f : frames) PutU32(patch, static_cast<uint32_t>(f.size()));
     for (const std::string& f : frames) patch += f;
     return patch;
