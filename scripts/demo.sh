@@ -211,7 +211,7 @@ print(r.hex().upper())')
 printf 'archive flags=0x02 userdata=%s\n' "$userdata" > "$rel/instalador.desc"
 "$kavmake" "$rel/instalador.desc" "$rel/INSTALADOR.KAV" >/dev/null
 installer=$demo/installer/INSTALAR_KAVO.EXE
-"$kavsfx" "$win/installer/Actualizador.exe" "$rel/INSTALADOR.KAV" "$installer" >/dev/null
+"$kavsfx" --pruebas "$win/installer/Actualizador.exe" "$rel/INSTALADOR.KAV" "$installer" >/dev/null
 # Release 12.05 on the server; the beta description offers no beta to 4711.
 cp "$rel/QTR_1205.KAV" "$srv/Conta/QTR.KAV"
 printf '[ACTUALIZACION]\r\nULTIMA_BETA=0\r\n[12.07]\r\nSERIES=120\r\n' > "$srv/Conta/QTRBETA.INI"

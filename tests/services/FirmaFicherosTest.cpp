@@ -308,6 +308,11 @@ TEST(FirmaTool, SignsEveryFileOfTheReleaseFolder) {
     EXPECT_EQ(firmatool::Run({"claves", claves / "vendedor"}, out, err), 1) << "a secret key is never overwritten";
     const std::string publica = firma::DesdeHex(Leer(claves / "vendedor.publica").substr(0, 64), 32);
     const std::string secreta = claves / "vendedor.secreta";
+#ifndef _WIN32
+    EXPECT_EQ(fs::status(secreta).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+#endif
+    // A secret key forgotten in the release folder is never signed, so never published.
+    Escribir(c / "vendedor.secreta", Leer(secreta));
 
     // Signing again signs the files, never the signatures; a file signed on
     // its own keeps its folder's path through --ruta.
@@ -323,6 +328,11 @@ TEST(FirmaTool, SignsEveryFileOfTheReleaseFolder) {
               0)
         << err.str();
     EXPECT_FALSE(fs::exists(c / "INSTALAR_KAVO.EXE.firma.firma"));
+    EXPECT_FALSE(fs::exists(c / "vendedor.secreta.firma"));
+    EXPECT_EQ(firmatool::Run({"firmar", secreta, c / "vendedor.secreta", "--producto", "QTR", "--version", "10.06"},
+                             out, err),
+              1);
+    EXPECT_FALSE(fs::exists(c / "vendedor.secreta.firma"));
     EXPECT_NO_THROW(firma::ComprobarFichero(c / "Conta/QTR.KAV", {publica}, Pedido("QTR.KAV")));
     firma::TEsperado incremental = Pedido("QTRACT.KAV");
     incremental.desde = k1005;
@@ -345,7 +355,7 @@ TEST(FirmaTool, SignsEveryFileOfTheReleaseFolder) {
         {"firmar", secreta, c.ruta.string(), "--producto", "QTR", "--version", "10.06", "--canal", "alfa"},
         {"firmar", secreta, c.ruta.string(), "--producto", "QTR", "--version", "10.06", "--desde"},
     };
-    for (const auto& args : sinDatos) EXPECT_EQ(firmatool::Run(args, out, err), 1) << args.back();
+    for (const auto& args : sinDatos) EXPECT_EQ(firmatool::Run(args, out, err), 2) << args.back();
 }
 
 }  // namespace

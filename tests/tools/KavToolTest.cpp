@@ -130,17 +130,23 @@ TEST_F(KavTool, FailuresGiveTheProductsMessage) {
     EXPECT_EQ(missing.err, "No puedo abrir no_existe.kav\n");
 }
 
-TEST_F(KavTool, UsageMistakesShowTheHelp) {
+TEST_F(KavTool, UsageMistakesSayWhatIsWrongInOneLine) {
     const std::vector<std::vector<std::string>> cases = {
         {}, {"extraer", "a.kav"}, {"list"}, {"list", "a.kav", "b.kav"}, {"crc", "--key", "k", "a"},
         {"test", "--offset", "-5", "a.kav"}, {"test", "--offset", "diez", "a.kav"}, {"header", "--key", "k", "a.kav"},
+        {"test", "--key"}, {"extract", "a.kav"}, {"extract", "--todo", "a.kav", "b"},
     };
     for (const auto& args : cases) {
         const Result r = Run(args);
         EXPECT_EQ(r.code, 2) << (args.empty() ? "" : args[0]);
-        EXPECT_EQ(r.err.rfind("uso: kavtool", 0), 0u);
+        EXPECT_EQ(r.err.rfind("kavtool: ", 0), 0u) << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
         EXPECT_EQ(r.out, "");
     }
+    const Result help = Run({"--help"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_EQ(help.out.rfind("uso: kavtool", 0), 0u);
+    EXPECT_EQ(help.err, "");
 }
 
 }  // namespace

@@ -1,20 +1,43 @@
 #include "FirmaTool.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#ifdef _WIN32
+#include <io.h>
+#include <sys/stat.h>
+#else
+#include <unistd.h>
+#endif
 
 #include "Exception.h"
 #include "FirmaFicheros.h"
+#include "Orden.h"
 
 namespace fs = std::filesystem;
 
 namespace firmatool {
 namespace {
 
-constexpr int kBien = 0, kError = 1, kUso = 2;
+using orden::EUso;
+using orden::kBien;
+using orden::kError;
+
+const char kAyuda[] =
+    "uso: firma claves NOMBRE\n"
+    "       crea NOMBRE.secreta (solo para su dueño) y NOMBRE.publica; muestra la clave pública\n"
+    "     firma firmar SECRETA CARPETA --producto P --version V [--canal normal|beta|V2]\n"
+    "                  [--desde V] [--ruta PREFIJO] [--fecha AAAA-MM-DDTHH:MM:SSZ]\n"
+    "       firma cada fichero de CARPETA (o el fichero CARPETA); nunca una clave secreta\n"
+    "     firma comprobar PUBLICAS FICHERO...\n"
+    "       comprueba cada fichero con su firma y muestra lo que declara\n"
+    "     firma --help | --version\n";
+
+constexpr const char* kExtensionSecreta = ".secreta";
 
 fs::path Ruta(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
 std::string Utf8(const fs::path& p) {
@@ -46,15 +69,33 @@ std::string SinBlancosFinales(std::string s) {
     return s;
 }
 
+// A new file only (never one that exists), created with its permissions
+// from the first byte: a secret key is never readable by others, not even
+// for the moment between writing and narrowing it.
+void EscribirNuevo(const std::string& ruta, const std::string& texto, bool privado) {
+#ifdef _WIN32
+    const int fd = _wopen(Ruta(ruta).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
+                          _S_IREAD | _S_IWRITE);  // Windows gives others no access by this mode
+    auto escribir = [](int f, const char* p, size_t n) { return _write(f, p, static_cast<unsigned>(n)); };
+    auto cerrar = _close;
+#else
+    const int fd = ::open(ruta.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, privado ? 0600 : 0644);
+    auto escribir = [](int f, const char* p, size_t n) { return ::write(f, p, n); };
+    auto cerrar = ::close;
+#endif
+    if (fd < 0) throw Exception("No se puede crear " + ruta + (fs::exists(Ruta(ruta)) ? ": ya existe" : ""));
+    const bool bien = escribir(fd, texto.data(), texto.size()) == static_cast<long>(texto.size());
+    if (cerrar(fd) != 0 || !bien) throw Exception("No se puede escribir " + ruta);
+}
+
 int Claves(const std::string& nombre, std::ostream& out) {
-    const std::string secreta = nombre + ".secreta", publica = nombre + ".publica";
+    const std::string secreta = nombre + kExtensionSecreta, publica = nombre + ".publica";
     // A secret key is never overwritten: releases signed with it would be orphaned.
     if (fs::exists(Ruta(secreta)) || fs::exists(Ruta(publica)))
         throw Exception("Ya existe " + secreta + " o " + publica);
     const firma::TParClaves par = firma::NuevoParClaves();
-    Escribir(secreta, firma::Hex(par.secreta) + "\n");
-    fs::permissions(Ruta(secreta), fs::perms::owner_read | fs::perms::owner_write);
-    Escribir(publica, firma::Hex(par.publica) + "\n");
+    EscribirNuevo(secreta, firma::Hex(par.secreta) + "\n", true);
+    EscribirNuevo(publica, firma::Hex(par.publica) + "\n", false);
     out << firma::Hex(par.publica) << "\n";
     return kBien;
 }
@@ -97,11 +138,18 @@ std::vector<std::string> FirmarCarpeta(const std::string& carpeta, const std::st
                                        const TPublicacion& publicacion) {
     std::vector<std::string> ficheros;
     const bool uno = fs::is_regular_file(Ruta(carpeta));
+    // A secret key left among the release's files would be published with
+    // a signature inviting every office to fetch it.
+    if (uno && Ruta(carpeta).extension() == kExtensionSecreta)
+        throw Exception("No se firma una clave secreta: " + carpeta);
     if (uno) {
         ficheros.push_back(carpeta);
     } else {
+        if (!fs::is_directory(Ruta(carpeta))) throw Exception("No existe " + carpeta);
         for (const auto& entrada : fs::recursive_directory_iterator(Ruta(carpeta))) {
-            if (!entrada.is_regular_file() || entrada.path().extension() == firma::kExtensionFirma) continue;
+            const fs::path extension = entrada.path().extension();
+            if (!entrada.is_regular_file() || extension == firma::kExtensionFirma || extension == kExtensionSecreta)
+                continue;
             ficheros.push_back(Utf8(entrada.path()));
         }
     }
@@ -121,23 +169,31 @@ std::vector<std::string> FirmarCarpeta(const std::string& carpeta, const std::st
 
 namespace {
 
+uint32_t VersionOpcion(const std::string& v) {
+    try {
+        return firma::LeerVersionFirma(v);
+    } catch (const Exception&) {
+        throw EUso("versión no válida: " + v + " (como 12.05)");
+    }
+}
+
 // The options of "firmar" after its two arguments.
 TPublicacion LeerPublicacion(const std::vector<std::string>& opciones) {
     TPublicacion p;
     p.campos.fecha = static_cast<int64_t>(std::time(nullptr));
     bool producto = false, version = false;
     for (size_t i = 0; i < opciones.size(); i += 2) {
-        if (i + 1 >= opciones.size()) throw Exception("Falta el valor de " + opciones[i]);
+        if (i + 1 >= opciones.size()) throw EUso("falta el valor de " + opciones[i]);
         const std::string& o = opciones[i];
         const std::string& v = opciones[i + 1];
         if (o == "--producto") {
             p.campos.producto = v;
             producto = true;
         } else if (o == "--version") {
-            p.campos.version = firma::LeerVersionFirma(v);
+            p.campos.version = VersionOpcion(v);
             version = true;
         } else if (o == "--desde") {
-            p.campos.desde = firma::LeerVersionFirma(v);
+            p.campos.desde = VersionOpcion(v);
         } else if (o == "--canal") {
             if (v == "normal")
                 p.campos.canal = firma::Canal::Normal;
@@ -146,45 +202,46 @@ TPublicacion LeerPublicacion(const std::vector<std::string>& opciones) {
             else if (v == "V2")
                 p.campos.canal = firma::Canal::V2;
             else
-                throw Exception("Canal no válido: " + v + " (normal, beta o V2)");
+                throw EUso("canal no válido: " + v + " (normal, beta o V2)");
         } else if (o == "--ruta") {
             p.prefijoRuta = v;
             if (!p.prefijoRuta.empty() && p.prefijoRuta.back() != '/') p.prefijoRuta += '/';
         } else if (o == "--fecha") {
-            p.campos.fecha = firma::LeerFecha(v);
+            try {
+                p.campos.fecha = firma::LeerFecha(v);
+            } catch (const Exception&) {
+                throw EUso("fecha no válida: " + v + " (como 2026-12-11T09:30:00Z)");
+            }
         } else {
-            throw Exception("Opción desconocida: " + o);
+            throw EUso("opción desconocida: " + o);
         }
     }
-    if (!producto || !version) throw Exception("firmar necesita --producto y --version");
+    if (!producto || !version) throw EUso("firmar necesita --producto y --version");
     return p;
 }
 
 }  // namespace
 
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    const std::string orden = args.empty() ? std::string() : args[0];
-    const bool uso = !((orden == "claves" && args.size() == 2) || (orden == "firmar" && args.size() >= 3) ||
-                       (orden == "comprobar" && args.size() >= 3));
-    if (uso) {
-        err << "uso: firma claves NOMBRE | firma firmar SECRETA CARPETA --producto P --version V [--canal C] "
-               "[--desde V] [--ruta PREFIJO] [--fecha F] | firma comprobar PUBLICAS FICHERO...\n";
-        return kUso;
-    }
-    try {
-        if (orden == "claves") return Claves(args[1], out);
-        if (orden == "firmar") {
-            const TPublicacion publicacion = LeerPublicacion(std::vector<std::string>(args.begin() + 3, args.end()));
-            const std::string secreta =
-                firma::DesdeHex(SinBlancosFinales(Leer(args[1])), firma::kBytesClaveSecreta);
-            for (const std::string& f : FirmarCarpeta(args[2], secreta, publicacion)) out << f << "\n";
+    return orden::Ejecutar({"firma", kAyuda}, args, out, err, [&](const std::vector<std::string>& a) {
+        const std::string o = a.empty() ? std::string() : a[0];
+        if (o == "claves") {
+            if (a.size() != 2) throw EUso("claves necesita NOMBRE");
+            return Claves(a[1], out);
+        }
+        if (o == "firmar") {
+            if (a.size() < 3) throw EUso("firmar necesita SECRETA y CARPETA");
+            const TPublicacion publicacion = LeerPublicacion(std::vector<std::string>(a.begin() + 3, a.end()));
+            const std::string secreta = firma::DesdeHex(SinBlancosFinales(Leer(a[1])), firma::kBytesClaveSecreta);
+            for (const std::string& f : FirmarCarpeta(a[2], secreta, publicacion)) out << f << "\n";
             return kBien;
         }
-        return Comprobar(args[1], std::vector<std::string>(args.begin() + 2, args.end()), out, err);
-    } catch (const std::exception& e) {
-        err << e.what() << "\n";
-        return kError;
-    }
+        if (o == "comprobar") {
+            if (a.size() < 3) throw EUso("comprobar necesita PUBLICAS y al menos un FICHERO");
+            return Comprobar(a[1], std::vector<std::string>(a.begin() + 2, a.end()), out, err);
+        }
+        throw EUso(o.empty() ? "falta la orden (claves, firmar o comprobar)" : "orden desconocida: " + o);
+    });
 }
 
 }  // namespace firmatool

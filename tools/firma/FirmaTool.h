@@ -17,7 +17,9 @@
 // published under: PREFIJO followed by the file's path below CARPETA with
 // "/" (CARPETA is then the server's root when PREFIJO is empty). PUBLICAS is
 // a file with one or more public keys. Exit status 0 when all is well, 1
-// with the message on standard error, 2 for a usage mistake.
+// with the message on standard error, 2 for a usage mistake (one line);
+// --help and --version answer on standard output. A secret key (NAME.secreta)
+// is created readable by its owner only and is never signed.
 #pragma once
 #include <ostream>
 #include <string>

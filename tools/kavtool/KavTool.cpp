@@ -7,6 +7,7 @@
 
 #include "ArchiveCRC32.h"
 #include "ArchiveFormat.h"
+#include "Orden.h"
 #include "Stream.h"
 #include "ToolExtractor.h"
 
@@ -15,6 +16,7 @@ namespace {
 
 const char kHelp[] =
     "uso: kavtool ORDEN [opciones] ARCHIVO\n"
+    "     kavtool --help | --version\n"
     "  list   [--offset N] ARCHIVO        nombre, tamaño y tipo de cada entrada\n"
     "  test   [--offset N] [--key CLAVE] ARCHIVO\n"
     "                                     lee y comprueba todos los bloques\n"
@@ -25,7 +27,7 @@ const char kHelp[] =
     "                                     (C:\\x, \\\\servidor\\recurso\\x) solo con --absolute-paths\n"
     "  --offset N: posición de la cabecera (archivo añadido a un ejecutable)\n";
 
-struct UsageError {};
+using orden::EUso;
 
 struct Args {
     std::string path;
@@ -38,24 +40,20 @@ Args Parse(const std::vector<std::string>& args, bool allowKey, bool allowOffset
     bool havePath = false;
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& w = args[i];
-        if (allowKey && w == "--key" && i + 1 < args.size()) {
-            a.key = args[++i];
-        } else if (allowOffset && w == "--offset" && i + 1 < args.size()) {
-            try {
-                size_t used = 0;
-                a.offset = std::stoll(args[++i], &used, 0);
-                if (used != args[i].size() || a.offset < 0) throw UsageError();
-            } catch (const std::exception&) {
-                throw UsageError();
-            }
-        } else if (!havePath && !(w.size() > 1 && w[0] == '-' && w[1] == '-')) {
+        if (allowKey && w == "--key") {
+            a.key = orden::Valor(args, i);
+        } else if (allowOffset && w == "--offset") {
+            a.offset = orden::LeerEntero(orden::Valor(args, i), "--offset", 0, INT32_MAX);
+        } else if (w.size() > 1 && w[0] == '-' && w[1] == '-') {
+            throw EUso(args[0] + " no admite " + w);
+        } else if (havePath) {
+            throw EUso("sobra " + w);
+        } else {
             a.path = w;
             havePath = true;
-        } else {
-            throw UsageError();
         }
     }
-    if (!havePath) throw UsageError();
+    if (!havePath) throw EUso("falta el ARCHIVO");
     return a;
 }
 
@@ -140,30 +138,14 @@ int Extract(const std::vector<std::string>& args, std::ostream& out);  // KavToo
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     using Command = std::function<int(const std::vector<std::string>&, std::ostream&)>;
     static const std::pair<const char*, Command> kCommands[] = {
-        {"list", List}, {"test", Test}, {"header", Header}, {"crc", Crc},
-        {"extract", [](const std::vector<std::string>& a, std::ostream& o) {
-             if (Extract(a, o) == 2) throw UsageError();
-             return 0;
-         }},
+        {"list", List}, {"test", Test}, {"header", Header}, {"crc", Crc}, {"extract", Extract},
     };
-    if (args.empty()) {
-        err << kHelp;
-        return 2;
-    }
-    for (const auto& [name, command] : kCommands) {
-        if (args[0] != name) continue;
-        try {
-            return command(args, out);
-        } catch (const UsageError&) {
-            err << kHelp;
-            return 2;
-        } catch (const std::exception& e) {
-            err << e.what() << '\n';
-            return 1;
-        }
-    }
-    err << kHelp;
-    return 2;
+    return orden::Ejecutar({"kavtool", kHelp}, args, out, err, [&](const std::vector<std::string>& a) {
+        if (a.empty()) throw EUso("falta la ORDEN");
+        for (const auto& [name, command] : kCommands)
+            if (a[0] == name) return command(a, out);
+        throw EUso("orden desconocida: " + a[0]);
+    });
 }
 
 }  // namespace kavtool

@@ -9,7 +9,8 @@ namespace kavtool {
 
 // args excludes the program name; UTF-8. Returns the exit status: 0 when
 // all is well, 1 when the archive (or file) fails with the product's own
-// message on `err`, 2 for a usage mistake (with the help on `err`).
+// message on `err`, 2 for a usage mistake (one line on `err`); --help and
+// --version answer on `out`.
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace kavtool

@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "Orden.h"
 #include "ToolExtractor.h"
 
 namespace kavtool {
 
-// Returns 2 (usage) when the arguments do not fit; errors propagate.
+// Arguments that do not fit are a usage mistake (orden::EUso).
 int Extract(const std::vector<std::string>& args, std::ostream& out) {
     std::vector<std::string> paths;
     std::string key;
@@ -20,15 +21,15 @@ int Extract(const std::vector<std::string>& args, std::ostream& out) {
     bool absolutePaths = false;
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& w = args[i];
-        if (w == "--key" && i + 1 < args.size()) key = args[++i];
+        if (w == "--key") key = orden::Valor(args, i);
         else if (w == "--overwrite") action = kav::raOverwrite;
         else if (w == "--skip") action = kav::raSkip;
         else if (w == "--update") action = kav::raUpdate;
         else if (w == "--absolute-paths") absolutePaths = true;
-        else if (w.rfind("--", 0) == 0) return 2;
+        else if (w.rfind("--", 0) == 0) throw orden::EUso("extract no admite " + w);
         else paths.push_back(w);
     }
-    if (paths.size() != 2) return 2;
+    if (paths.size() != 2) throw orden::EUso("extract necesita ARCHIVO y CARPETA");
     ToolExtractor e(paths[0], key);
     e.ExtractPath = AbsoluteFolder(paths[1]);
     e.RestoreAction = action;

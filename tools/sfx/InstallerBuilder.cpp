@@ -1,5 +1,11 @@
 #include "InstallerBuilder.h"
 
+#include <algorithm>
+#include <string_view>
+
+#include "FirmaFicheros.h"
+#include "TextCodec.h"
+
 #include "ArchiveFormat.h"
 #include "Exception.h"
 #include "Stream.h"
@@ -21,6 +27,16 @@ std::optional<int32_t> ReadSfxCodes(const std::vector<uint8_t>& program) {
     if (!loc) return std::nullopt;
     const uint8_t* p = program.data() + loc->fileOffset;
     return static_cast<int32_t>(p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24);
+}
+
+bool LlevaClavesDePrueba(const std::vector<uint8_t>& program, const std::vector<std::string>& claves) {
+    const std::string_view bytes(reinterpret_cast<const char*>(program.data()), program.size());
+    for (const std::string& clave : claves) {
+        const std::string hex = firma::Hex(clave);
+        for (const std::string& forma : {hex, text::UpperAscii(hex)})
+            if (bytes.find(forma) != std::string_view::npos) return true;
+    }
+    return false;
 }
 
 Built BuildInstaller(const std::vector<uint8_t>& program, const std::vector<uint8_t>& archive) {

@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace kav::sfx {
@@ -18,6 +19,11 @@ struct Built {
 
 // Throws Exception (Spanish text) when the program or the archive does not fit.
 Built BuildInstaller(const std::vector<uint8_t>& program, const std::vector<uint8_t>& archive);
+
+// True when the program carries one of the public keys given (raw bytes) as
+// the build writes them (hex, either case): a program that trusts the
+// tests' keys, whose secret halves are public, is no installer for customers.
+bool LlevaClavesDePrueba(const std::vector<uint8_t>& program, const std::vector<std::string>& claves);
 
 // The SFXCODES value stored in an executable; nothing when it has none.
 std::optional<int32_t> ReadSfxCodes(const std::vector<uint8_t>& program);
