@@ -180,6 +180,24 @@ std::string NombreDiferencias(const std::string& producto, uint16_t mayorDesde, 
            FormatoCerosFijo(mayorHasta, 2) + "." + FormatoCerosFijo(menorHasta, 2) + ".KAV";
 }
 
+std::optional<TParDiferencias> LeerNombreDiferencias(const std::string& producto, const std::string& nombre) {
+    // Two digits for each part of each release, as NombreDiferencias writes them.
+    const std::string n = text::UpperAscii(nombre), prefijo = text::UpperAscii(producto + "DIF_");
+    if (n.size() != prefijo.size() + 15 || n.compare(0, prefijo.size(), prefijo) != 0) return std::nullopt;
+    auto dos = [&](size_t en) -> std::optional<uint32_t> {
+        const char a = n[prefijo.size() + en], b = n[prefijo.size() + en + 1];
+        if (a < '0' || a > '9' || b < '0' || b > '9') return std::nullopt;
+        return uint32_t((a - '0') * 10 + (b - '0'));
+    };
+    const auto md = dos(0), nd = dos(3), mh = dos(6), nh = dos(9);
+    if (!md || !nd || !mh || !nh) return std::nullopt;
+    const TParDiferencias par{*md << 16 | *nd, *mh << 16 | *nh};
+    // The separators and the extension: the name must be the one written.
+    if (text::UpperAscii(NombreDiferencias(producto, uint16_t(*md), uint16_t(*nd), uint16_t(*mh), uint16_t(*nh))) != n)
+        return std::nullopt;
+    return par;
+}
+
 std::optional<uint32_t> DesdeDiferencias(uint32_t instalada, uint32_t nueva, bool relanzado) {
     if (instalada == 0) return std::nullopt;
     if (instalada < nueva) return instalada;

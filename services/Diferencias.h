@@ -90,6 +90,14 @@ struct TManifiesto {
 // "QTR" 12.05 -> 12.06: "QTRDIF_12.05_12.06.KAV".
 std::string NombreDiferencias(const std::string& producto, uint16_t mayorDesde, uint16_t menorDesde,
                               uint16_t mayorHasta, uint16_t menorHasta);
+// The reverse, without regard to case: the releases (major << 16 | minor)
+// from and to which the file named is the product's differences; none for
+// any other name. Each number is written with two digits, so a release
+// from 100.00 on is named by its last two digits of each.
+struct TParDiferencias {
+    uint32_t desde = 0, hasta = 0;
+};
+std::optional<TParDiferencias> LeerNombreDiferencias(const std::string& producto, const std::string& nombre);
 
 // The release the differences an update asks for start from (major << 16 |
 // minor), none when it asks for none: the installed one when the update

@@ -114,6 +114,17 @@ TEtiquetasLanzamiento EtiquetasDeDatosWeb(const TypeVersionesConta& w, const std
     return {TextoFecha(w.Dia(), nombreMes, w.Anio()), TextoVersion(v.Major, v.Minor, false), w.CodigoCliente()};
 }
 
+void NombrarPolitica(const std::string& producto, const TNombresLanzamiento& n, firma::TPolitica& p) {
+    p.producto = producto;
+    p.rutaProgramas = firma::RutaPublicada(n.urlProgramas);
+    p.rutaExternos = firma::RutaPublicada(n.urlExternos);
+    p.ficheroActualizacion = n.ficheroActualizacion;
+    p.ficheroBeta = n.ficheroBeta;
+    p.iniBeta = n.iniBeta;
+    p.ficheroV2 = n.ficheroV2;
+    p.iniV2 = n.iniV2;
+}
+
 std::string ArchivoDeActualizacion(const std::string& archivoPrincipal, const TNombresLanzamiento& nombres,
                                    bool iniciadoConArgumento, bool modoLocal, bool esVersionSiguiente) {
     // A local update takes the archive the local dialog asked for.

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "DatosControlador.h"
+#include "PoliticaFirmas.h"
 #include "Desatendido.h"
 #include "RegistroLanzamiento.h"
 #include "Versiones.h"
@@ -50,6 +51,14 @@ struct TNombresLanzamiento {
     std::string ficheroPrograma, ficheroActualizacion, ficheroBeta, iniBeta, ficheroV2, iniV2;
     std::string urlProgramas, urlExternos;
 };
+
+// The shared archives (engine, support) below the server's address.
+inline constexpr const char* kCarpetaExternos = "/_descargas_/externos/";
+
+// The names and published paths a policy asks each release file under: the
+// updater fills its policy with them, and the vendor's publishing tool signs
+// and checks a release by the same policy, so both read one set of rules.
+void NombrarPolitica(const std::string& producto, const TNombresLanzamiento& nombres, firma::TPolitica& p);
 
 // The executable's own INI as read (the installer's only); a missing file
 // reads as these defaults.

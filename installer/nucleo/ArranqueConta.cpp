@@ -9,8 +9,7 @@
 
 namespace {
 
-// The main program's row in the versions record.
-constexpr int kCodigoProgramaPrincipal = 99;
+using conta::kCodigoProgramaPrincipal;
 
 // A local update reads its release record from the per-installation file
 // beside the updater, as it reads the archive from there: without it the
@@ -94,9 +93,7 @@ TPreparacionConta PrepararActualizador(const THechosArranqueConta& h, TFuenteReg
     politica.version = web.MayorMenor();
     politica.instalada = instalada.MayorMenor();
     politica.relanzado = d.IniciadoPorRelanzamiento;
-    TNombresLanzamiento nombres;
-    nombres.ficheroActualizacion = conta::kFicheroActualizacion;
-    d.ArchivoPrincipal = ArchivoDeActualizacion(d.ArchivoPrincipal, nombres, registro.iniciadoConArgumento,
+    d.ArchivoPrincipal = ArchivoDeActualizacion(d.ArchivoPrincipal, NombresLanzamientoConta(""), registro.iniciadoConArgumento,
                                                 d.ModoLocal, EsVersionSiguiente(web, instalada));
     r.etiquetas = EtiquetasDeDatosWeb(d.DatosWeb, s.NombreMes(static_cast<int>(d.DatosWeb.Mes())));
     r.seguir = true;
@@ -104,6 +101,17 @@ TPreparacionConta PrepararActualizador(const THechosArranqueConta& h, TFuenteReg
 }
 
 }  // namespace
+
+TNombresLanzamiento NombresLanzamientoConta(const std::string& servidor) {
+    TNombresLanzamiento n;
+    n.ficheroPrograma = conta::kFicheroPrograma;
+    n.ficheroActualizacion = conta::kFicheroActualizacion;
+    n.ficheroBeta = conta::kFicheroBeta;
+    n.iniBeta = conta::kIniBeta;
+    n.urlProgramas = servidor + conta::kCarpetaWeb;
+    n.urlExternos = servidor + kCarpetaExternos;
+    return n;
+}
 
 TPreparacionConta PrepararConta(const THechosArranqueConta& hechos, TFuenteRegistroCliente& fuente,
                                 TSistemaArranqueConta& sistema, firma::TPolitica& politica, TDatosControlador& d) {

@@ -67,6 +67,10 @@ struct TPreparacionConta {
     std::optional<TEtiquetasLanzamiento> etiquetas;
 };
 
+// The accounting product's release names on the server at `servidor` (no
+// V2 channel): what its updater asks for and its vendor publishes.
+TNombresLanzamiento NombresLanzamientoConta(const std::string& servidor);
+
 // Raises what the record's reading raises (a name that is no plain file
 // name, a record missing or not valid, a refused signature, an abort).
 TPreparacionConta PrepararConta(const THechosArranqueConta& hechos, TFuenteRegistroCliente& fuente,

@@ -53,8 +53,10 @@ inline constexpr std::array<const char*, 10> kFicherosObsoletos = {
     "Paises201.txt _ 2014 07 08 _ NO SE USA",
 };
 
-// The per-installation release record of a customer on the vendor's server.
+// The per-installation release record of a customer on the vendor's server;
+// the release it names is the main program's row of the versions record.
 std::string NombreFicheroCliente(uint32_t codigoCliente);
+inline constexpr int kCodigoProgramaPrincipal = 99;
 
 // A local update without its per-installation file beside the updater: which
 // file to fetch (`nombre`; empty when no customer is known) from which folder

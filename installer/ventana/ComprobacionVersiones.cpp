@@ -13,7 +13,7 @@ TProgresoDescarga TFFormKavoInstala::ProgresoArranque() {
     };
 }
 
-std::string TFFormKavoInstala::UrlExternos() const { return Servidor() + "/_descargas_/externos/"; }
+std::string TFFormKavoInstala::UrlExternos() const { return Servidor() + kCarpetaExternos; }
 
 TDescripcionesWin32 TFFormKavoInstala::Descripciones() {
     return TDescripcionesWin32(

@@ -193,15 +193,7 @@ void TFFormKavoInstala::FormCreate() {
 // in every later run.
 void TFFormKavoInstala::PrepararPoliticaFirmas() {
     firma::TPolitica& p = firma::Politica();
-    TProducto& producto = Producto();
-    p.producto = producto.CodigoProducto();
-    p.rutaProgramas = firma::RutaPublicada(producto.UrlProgramas());
-    p.rutaExternos = firma::RutaPublicada(UrlExternos());
-    p.ficheroActualizacion = producto.FicheroActualizacion();
-    p.ficheroBeta = producto.FicheroBeta();
-    p.iniBeta = producto.IniBeta();
-    p.ficheroV2 = producto.FicheroV2();
-    p.iniV2 = producto.IniV2();
+    NombrarPolitica(Producto().CodigoProducto(), NombresLanzamiento(), p);
     if (!ModoActualizacion) return;
     const std::string ini = IniEjecutable();
     const std::string guardada = LeerIniTexto(ini, kSeccionFirmas, kClaveUltimaFirma, "");

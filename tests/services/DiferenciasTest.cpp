@@ -27,6 +27,35 @@ diferencias::TManifiesto Manifiesto() {
               diferencias::TTipoParche::kBinario}}};
 }
 
+// The publishing tool reads back the names the updater asks for, and only them.
+TEST(NombreDiferencias, SeLeeSoloLaFormaQueSePide) {
+    const uint32_t v1205 = firma::LeerVersionFirma("12.05"), v1206 = firma::LeerVersionFirma("12.06");
+    const uint32_t v0910 = firma::LeerVersionFirma("9.10"), v1000 = firma::LeerVersionFirma("10.00");
+    struct Caso {
+        const char* nombre;
+        std::optional<std::pair<uint32_t, uint32_t>> par;
+    };
+    const Caso casos[] = {
+        {"QTRDIF_12.05_12.06.KAV", std::pair{v1205, v1206}},
+        {"qtrdif_12.05_12.06.kav", std::pair{v1205, v1206}},
+        {"QTRDIF_09.10_10.00.KAV", std::pair{v0910, v1000}},
+        {"QTRDIF_9.10_10.00.KAV", std::nullopt},
+        {"QTRDIF_12.5_12.06.KAV", std::nullopt},
+        {"QTRDIF_012.05_12.06.KAV", std::nullopt},
+        {"QTRDIF_12.05-12.06.KAV", std::nullopt},
+        {"QTRDIF_12.05_12.06_12.07.KAV", std::nullopt},
+        {"QTRDIF_12.05_12.06.KAV.firma", std::nullopt},
+        {"NOMDIF_12.05_12.06.KAV", std::nullopt},
+        {"QTRDIF_.KAV", std::nullopt},
+        {"QTR.KAV", std::nullopt},
+    };
+    for (const Caso& c : casos) {
+        const auto par = diferencias::LeerNombreDiferencias("QTR", c.nombre);
+        ASSERT_EQ(par.has_value(), c.par.has_value()) << c.nombre;
+        if (par) EXPECT_EQ(std::pair(par->desde, par->hasta), *c.par) << c.nombre;
+    }
+}
+
 TEST(Manifiesto, SeLeeLoQueSeEscribeYNadaMas) {
     const std::string bueno = diferencias::TextoManifiesto(Manifiesto());
     EXPECT_EQ(diferencias::LeerManifiesto(bueno), Manifiesto());

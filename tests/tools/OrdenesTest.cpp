@@ -51,7 +51,7 @@ struct Programa {
     const char* ruta;
 };
 const Programa kProgramas[] = {
-    {"kavmake", KV_KAVMAKE}, {"kavsfx", KV_KAVSFX}, {"firma", KV_FIRMA}, {"kavtool", KV_KAVTOOL}};
+    {"kavmake", KV_KAVMAKE}, {"kavsfx", KV_KAVSFX}, {"firma", KV_FIRMA}, {"kavtool", KV_KAVTOOL}, {"kavpub", KV_KAVPUB}};
 
 TEST(Ordenes, UsageMistakesExit2WithOneLine) {
     std::ofstream(kCarpeta / "vacia.desc") << "archive\n";
@@ -85,6 +85,9 @@ TEST(Ordenes, UsageMistakesExit2WithOneLine) {
         {"firma", {"firmar", "s.secreta", ".", "--producto", "QTR", "--version", "12.05", "--fecha", "ayer"}},
         {"firma", {"firmar", "s.secreta", ".", "--producto", "QTR", "--version", "12.05", "--desde"}},
         {"firma", {"comprobar", "p.publica"}},
+        {"kavpub", {}},
+        {"kavpub", {"publicar", "s.secreta", ".", "--version", "12.06", "--desde"}},
+        {"kavpub", {"comprobar", "p.publica", ".", "--version", "doce"}},
         {"kavtool", {}},
         {"kavtool", {"list", "--offset", "0x", "a.kav"}},
     };

@@ -162,9 +162,17 @@ std::vector<std::string> FirmarCarpeta(const std::string& carpeta, const std::st
         d.resumen = propio.resumen;
         const std::u8string relativa = Ruta(f).lexically_relative(Ruta(carpeta)).generic_u8string();
         d.ruta = publicacion.prefijoRuta + (uno ? propio.nombre : std::string(relativa.begin(), relativa.end()));
-        Escribir(f + firma::kExtensionFirma, firma::Firmar(d, secreta));
+        FirmarFichero(f, d, secreta);
     }
     return ficheros;
+}
+
+std::string LeerSecreta(const std::string& ruta) {
+    return firma::DesdeHex(SinBlancosFinales(Leer(ruta)), firma::kBytesClaveSecreta);
+}
+
+void FirmarFichero(const std::string& fichero, const firma::TDeclaracion& d, const std::string& secreta) {
+    Escribir(fichero + firma::kExtensionFirma, firma::Firmar(d, secreta));
 }
 
 namespace {
@@ -232,7 +240,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         if (o == "firmar") {
             if (a.size() < 3) throw EUso("firmar necesita SECRETA y CARPETA");
             const TPublicacion publicacion = LeerPublicacion(std::vector<std::string>(a.begin() + 3, a.end()));
-            const std::string secreta = firma::DesdeHex(SinBlancosFinales(Leer(a[1])), firma::kBytesClaveSecreta);
+            const std::string secreta = LeerSecreta(a[1]);
             for (const std::string& f : FirmarCarpeta(a[2], secreta, publicacion)) out << f << "\n";
             return kBien;
         }

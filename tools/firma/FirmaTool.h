@@ -38,6 +38,12 @@ struct TPublicacion {
     std::string prefijoRuta;
 };
 
+// The secret key kept in a file (hex, as "claves" writes it).
+std::string LeerSecreta(const std::string& ruta);
+
+// Writes fichero's signature of d beside it, whole or not at all.
+void FirmarFichero(const std::string& fichero, const firma::TDeclaracion& d, const std::string& secreta);
+
 // Signs every regular file under carpeta (signatures themselves excepted),
 // or carpeta itself when it is a file; returns the paths signed, sorted.
 std::vector<std::string> FirmarCarpeta(const std::string& carpeta, const std::string& secreta,
