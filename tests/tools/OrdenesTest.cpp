@@ -107,6 +107,26 @@ TEST(Ordenes, UsageMistakesExit2WithOneLine) {
     }
 }
 
+// Arguments in their right form reach the work, whose failure is no usage
+// mistake: exit 1 with the reason.
+TEST(Ordenes, WellFormedArgumentsReachTheWork) {
+    struct Caso {
+        const char* ruta;
+        std::vector<std::string> args;
+    };
+    const Caso casos[] = {
+        {KV_KAVMAKE, {"--diferencias", "12.05", "12.06", "no_existe.desc", "otra.desc", "d.kav"}},
+        {KV_KAVMAKE, {"--exe", "no_existe.exe", "--offset", "0x10", "no_existe.desc", "x.kav"}},
+        {KV_KAVSFX, {"no_existe.exe", "a.kav", "i.exe"}},
+        {KV_KAVTOOL, {"list", "--offset", "0x10", "no_existe.kav"}},
+    };
+    for (const Caso& c : casos) {
+        const Salida s = Ejecutar(c.ruta, c.args);
+        EXPECT_EQ(s.estado, 1) << c.args[0] << "\n" << s.err;
+        EXPECT_EQ(s.err.find("--help"), std::string::npos) << s.err;
+    }
+}
+
 TEST(Ordenes, HelpAndVersionOnStandardOutput) {
     for (const Programa& p : kProgramas) {
         for (const char* pedido : {"--help", "-h"}) {

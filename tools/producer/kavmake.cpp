@@ -42,9 +42,9 @@ uint32_t Version(const std::string& texto) {
 }
 
 int Diferencias(const std::vector<std::string>& a) {
-    if (a.size() != 6) throw EUso("--diferencias necesita DESDE HASTA DESCRIPCION_ANTERIOR DESCRIPCION_NUEVA SALIDA");
-    if (Version(a[1]) >= Version(a[2])) throw EUso("DESDE debe ser anterior a HASTA: " + a[1] + " " + a[2]);
-    kavmake::MakeDifferences(Leer(a[3]), Leer(a[4]), a[1], a[2]).WriteTo(a[5]);
+    if (a.size() != 5) throw EUso("--diferencias necesita DESDE HASTA DESCRIPCION_ANTERIOR DESCRIPCION_NUEVA SALIDA");
+    if (Version(a[0]) >= Version(a[1])) throw EUso("DESDE debe ser anterior a HASTA: " + a[0] + " " + a[1]);
+    kavmake::MakeDifferences(Leer(a[2]), Leer(a[3]), a[0], a[1]).WriteTo(a[4]);
     return orden::kBien;
 }
 
