@@ -37,16 +37,17 @@ say "building the Windows program, the demo's stand-ins and the tools"
 cmake --preset windows-pruebas >/dev/null
 cmake --build --preset windows-pruebas --target Actualizador ContaDemo MotorDemo ConducirDemo
 cmake --preset native >/dev/null
-cmake --build --preset native --target kavmake kavsfx firma
+cmake --build --preset native --target kavmake kavsfx firma kavpub
 
 demo=$root/build/demo
 win=$root/build/win
 kavmake=$root/build/native/tools/producer/kavmake
 kavsfx=$root/build/native/tools/sfx/kavsfx
+kavpub=$root/build/native/tools/kavpub/kavpub
 capturas=$demo/capturas
 export KV_WINEPREFIX=$demo/wineprefix
-rm -rf "$demo/server" "$demo/release" "$demo/installer" "$capturas"
-mkdir -p "$demo/server" "$demo/release" "$demo/installer" "$capturas"
+rm -rf "$demo/server" "$demo/staging" "$demo/release" "$demo/installer" "$capturas"
+mkdir -p "$demo/server" "$demo/staging" "$demo/release" "$demo/installer" "$capturas"
 
 # --- the display --------------------------------------------------------------
 # Wine shows its windows on the display its first program found: the display
@@ -85,7 +86,9 @@ rm -f "$escritorio/ContaKavo.lnk"
 
 # --- the releases ---------------------------------------------------------------
 rel=$demo/release
-srv=$demo/server/_descargas_/externos
+# The vendor stages each release in a tree of its own, signs and checks it
+# there, and only then moves it live (kavpub activar).
+srv=$demo/staging/_descargas_/externos
 mkdir -p "$srv/Conta/clientes"
 
 # The vendor's build stamps each file's version into its version resource.
@@ -104,23 +107,18 @@ struct.pack_into("<II", b, i + 16, (major << 16) | minor, 0)    # product versio
 open(path, "wb").write(bytes(b))
 EOF
 }
-# The per-installation release record: a zlib stream of the 665-byte record.
-registro() {  # FILE YEAR MONTH DAY MAJOR MINOR
-    python3 - "$@" <<'EOF'
-import struct, sys, zlib
-path, y, m, d, major, minor = sys.argv[1], *map(int, sys.argv[2:])
-r = bytearray(665)
-struct.pack_into("<HBB", r, 0, y, m, d)
-struct.pack_into("<I", r, 12, 4711)
-struct.pack_into("<HHHH", r, 8 * 99 - 715, 0, 0, minor, major)
-open(path, "wb").write(zlib.compress(bytes(r)))
-EOF
-}
-
 cp "$win/tools/demo/ContaDemo.exe" "$rel/CONTA_1205.EXE" && sellar "$rel/CONTA_1205.EXE" 12 5
 cp "$win/tools/demo/ContaDemo.exe" "$rel/CONTA_1206.EXE" && sellar "$rel/CONTA_1206.EXE" 12 6
 cp "$win/installer/Actualizador.exe" "$rel/ACT_100.EXE"
 cp "$win/installer/Actualizador.exe" "$rel/ACT_101.EXE" && sellar "$rel/ACT_101.EXE" 1 1
+# The programs handed out carry the vendor's Authenticode signature, so
+# Windows knows their publisher; the demo makes a certificate of its own
+# (the vendor's comes from a certificate authority).
+openssl req -x509 -newkey rsa:2048 -nodes -sha256 -days 30 -subj "/CN=Kavo (demostracion)" \
+    -keyout "$demo/authenticode.key" -out "$demo/authenticode.pem" >/dev/null 2>&1
+authenticode() { "$kavpub" authenticode --certificado "$demo/authenticode.pem" --clave "$demo/authenticode.key" "$@" >/dev/null; }
+verificar() { osslsigncode verify -CAfile "$demo/authenticode.pem" -in "$1" >/dev/null 2>&1; }
+authenticode "$rel/ACT_100.EXE" "$rel/ACT_101.EXE"
 # The engine vendor's installers, played by the window tests' stand-in: it
 # takes the watched title from its file name and ends after a few seconds.
 cp "$win/tools/demo/MotorDemo.exe" "$rel/MOTOR.EXE"
@@ -195,35 +193,38 @@ EOF
 "$kavmake" --diferencias 12.05 12.06 "$rel/qtr1205.desc" "$rel/qtract1206.desc" "$rel/QTRDIF_12.05_12.06.KAV"
 "$kavmake" "$rel/psql.desc" "$srv/PSQL.KAV" >/dev/null
 "$kavmake" "$rel/soporte.desc" "$srv/SOPORTE.KAV" >/dev/null
-registro "$rel/CLI4711_1206.VER" 2026 12 10 12 6
+printf '# clientes con contrato\n4711\n' > "$rel/clientes.txt"
 
 # The installer handed to customer 4711: release of 20 November 2026,
 # version 12.05, engine PSQL 12 (engine parameter text "W3BTRV7", selector 0).
-userdata=$(python3 -c '
-import struct
-r = bytearray(128)
-struct.pack_into("<HBB", r, 0, 2026, 11, 20)
-struct.pack_into("<I", r, 12, 4711)
-struct.pack_into("<HH", r, 18, 12, 5)
-r[26] = 7
-r[27:34] = b"W3BTRV7"
-print(r.hex().upper())')
+userdata=$("$kavpub" registro instalador --cliente 4711 --version 12.05 --fecha 2026-11-20 --motor psql12)
 printf 'archive flags=0x02 userdata=%s\n' "$userdata" > "$rel/instalador.desc"
 "$kavmake" "$rel/instalador.desc" "$rel/INSTALADOR.KAV" >/dev/null
 installer=$demo/installer/INSTALAR_KAVO.EXE
-"$kavsfx" --pruebas "$win/installer/Actualizador.exe" "$rel/INSTALADOR.KAV" "$installer" >/dev/null
+sfxcodes=$("$kavsfx" --pruebas "$win/installer/Actualizador.exe" "$rel/INSTALADOR.KAV" "$installer" | sed -n 's/^SFXCODES = //p')
+authenticode "$installer"
+verificar "$installer" || fail "the installer's Authenticode signature does not verify"
+# One byte of the appended archive changed: the signature covers it too.
+cp "$installer" "$demo/alterado.exe"
+printf '\x55' | dd of="$demo/alterado.exe" bs=1 seek=$((sfxcodes + 20)) conv=notrunc 2>/dev/null
+! verificar "$demo/alterado.exe" || fail "a changed installer still verifies"
+rm -f "$demo/alterado.exe"
 # Release 12.05 on the server; the beta description offers no beta to 4711.
 cp "$rel/QTR_1205.KAV" "$srv/Conta/QTR.KAV"
 printf '[ACTUALIZACION]\r\nULTIMA_BETA=0\r\n[12.07]\r\nSERIES=120\r\n' > "$srv/Conta/QTRBETA.INI"
 
 # Every file published is signed, as the vendor does, with the tests' key:
 # the demo build carries its public key and checks each file it downloads.
-# A statement binds the product, the release, the channel and the path (the
-# server folder is the web root; a single file names its folder's path).
-firmar() { "$root/build/native/tools/firma/firma" firmar "$root/tests/support/claves/prueba.secreta" "$@" --producto QTR >/dev/null; }
-firmar "$demo/server" --version 12.05
-firmar "$srv/Conta/QTRBETA.INI" --version 12.05 --canal beta --ruta _descargas_/externos/Conta
-firmar "$demo/installer" --version 12.05
+# kavpub gives each file the statement the updater will ask for it, checks
+# the staged tree as the updater would, and moves it live.
+secreta=$root/tests/support/claves/prueba.secreta
+publicar() {  # kavpub publicar's options
+    "$kavpub" publicar "$secreta" "$demo/staging" "$@" >"$demo/publicar.log" ||
+        { cat "$demo/publicar.log"; fail "the staged release does not pass kavpub's check"; }
+    "$kavpub" activar "$demo/staging" "$demo/server" >/dev/null
+}
+publicar --version 12.05
+"$root/build/native/tools/firma/firma" firmar "$secreta" "$demo/installer" --version 12.05 --producto QTR >/dev/null
 
 # --- the vendor's server ----------------------------------------------------------
 rm -f "$demo/port" "$demo/server.log"
@@ -261,11 +262,9 @@ say "2. release 12.06 published; the accounting program starts the update"
 cp "$rel/QTR_1206.KAV" "$srv/Conta/QTR.KAV"
 cp "$rel/QTRACT_1206.KAV" "$srv/Conta/QTRACT.KAV"
 cp "$rel/QTRDIF_12.05_12.06.KAV" "$srv/Conta/"
-cp "$rel/CLI4711_1206.VER" "$srv/Conta/clientes/CLI4711.VER"
-firmar "$demo/server" --version 12.06
-firmar "$srv/Conta/QTRACT.KAV" --version 12.06 --desde 12.05 --ruta _descargas_/externos/Conta
-firmar "$srv/Conta/QTRDIF_12.05_12.06.KAV" --version 12.06 --desde 12.05 --ruta _descargas_/externos/Conta
-firmar "$srv/Conta/QTRBETA.INI" --version 12.06 --canal beta --ruta _descargas_/externos/Conta
+publicar --version 12.06 --desde 12.05 --clientes "$rel/clientes.txt"
+"$kavpub" comprobar "$root/tests/support/claves/prueba.publica" "$demo/server" >/dev/null ||
+    fail "the published tree does not pass kavpub comprobar"
 peticiones=$(wc -l < "$demo/server.log")
 if [ $auto = 1 ]; then
     wine_run "$conducir" actualizar 'C:\Kavo\Conta\Programa\' "$cap_win" ||

@@ -17,6 +17,7 @@ packages=(
     dpkg-dev autoconf automake libtool nasm unzip zip p7zip-full python3 locales
     chromium
     nginx-light
+    osslsigncode
 )
 
 missing=()

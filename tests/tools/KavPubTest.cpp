@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -181,6 +182,39 @@ TEST_F(KavPub, PublicarRefusesWhatItCannotBind) {
     const Resultado sinDesde = Ejecutar({"publicar", secreta, raiz.string(), "--version", "12.06"});
     EXPECT_EQ(sinDesde.estado, 1);
     EXPECT_NE(sinDesde.err.find("QTRACT.KAV (--desde)"), std::string::npos) << sinDesde.err;
+}
+
+// Live, the records that point at the release come after everything they
+// lead to, each signature right after its file; earlier content stays.
+TEST_F(KavPub, ActivarMovesContentBeforeThePointers) {
+    ASSERT_EQ(Publicar().estado, 0);
+    const fs::path vivo = base / "vivo";
+    Escribir(vivo / (kConta + "QTRDIF_12.03_12.05.KAV"), "de una publicación anterior");
+    Escribir(vivo / "_descargas_/externos/PSQL.KAV", "motor");
+    fs::copy_file(raiz / "_descargas_/externos/PSQL.KAV.firma", vivo / "_descargas_/externos/PSQL.KAV.firma");
+    Escribir(vivo / (kConta + "QTR.KAV"), "programa 12.05");
+    const Resultado r = Ejecutar({"activar", raiz.string(), vivo.string()});
+    ASSERT_EQ(r.estado, 0) << r.err;
+    std::vector<std::string> orden;
+    std::istringstream lineas(r.out);
+    for (std::string l; std::getline(lineas, l);) orden.push_back(l.substr(std::string("activado ").size()));
+    auto posicion = [&](const std::string& ruta) {
+        return std::find(orden.begin(), orden.end(), ruta) - orden.begin();
+    };
+    const std::string cli = kConta + "clientes/CLI4711.VER", ini = kConta + "QTRBETA.INI";
+    for (const std::string& contenido : {kConta + "QTR.KAV", kConta + "QTRACT.KAV", kConta + "QTRDIF_12.05_12.06.KAV"}) {
+        EXPECT_LT(posicion(contenido), posicion(cli)) << contenido;
+        EXPECT_LT(posicion(contenido), posicion(ini)) << contenido;
+        EXPECT_EQ(posicion(contenido + ".firma"), posicion(contenido) + 1) << contenido;
+    }
+    // New content before the content it replaces.
+    EXPECT_LT(posicion(kConta + "QTRDIF_12.04_12.06.KAV"), posicion(kConta + "QTR.KAV"));
+    EXPECT_EQ(posicion("_descargas_/externos/PSQL.KAV"), std::ssize(orden)) << "the same bytes are not copied";
+    EXPECT_EQ(Leer(vivo / (kConta + "QTRDIF_12.03_12.05.KAV")), "de una publicación anterior");
+    // Kept content no update asks for does not fail the check.
+    const Resultado c = Ejecutar({"comprobar", publicas, vivo.string()});
+    EXPECT_EQ(c.estado, 0) << c.out;
+    EXPECT_EQ(Ejecutar({"activar", raiz.string(), vivo.string()}).out, "") << "nothing changed";
 }
 
 TEST_F(KavPub, RecordsWrittenAndReadThroughTheirOwners) {

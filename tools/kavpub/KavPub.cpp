@@ -7,6 +7,8 @@
 #include <map>
 #include <sstream>
 
+#include "Activacion.h"
+#include "Authenticode.h"
 #include "FirmaFicheros.h"
 #include "FirmaTool.h"
 #include "Orden.h"
@@ -29,6 +31,11 @@ const char kAyuda[] =
     "       cliente por línea, cuyos registros se escriben antes) y lo comprueba entero\n"
     "     kavpub comprobar PUBLICAS CARPETA [--version V]\n"
     "       lo que descargaría el actualizador, por versión de partida, y si cada fichero pasa\n"
+    "     kavpub activar STAGING CARPETA\n"
+    "       pasa al árbol publicado CARPETA lo que cambió en STAGING: lo nuevo, lo reemplazado\n"
+    "       (cada fichero antes que su firma) y por último los registros y descripciones; no borra nada\n"
+    "     kavpub authenticode --certificado CERT.pem --clave CLAVE.pem [--sello URL] PROGRAMA.EXE...\n"
+    "       firma los programas para Windows (SHA-256; con sello de tiempo si se da su servidor)\n"
     "     kavpub registro cliente FICHERO --cliente N --version V --fecha AAAA-MM-DD\n"
     "     kavpub registro instalador --cliente N --version V --fecha AAAA-MM-DD [--motor psql12|btrieve12|btrieve6]\n"
     "       (los 128 bytes en hexadecimal, para userdata= de kavmake)\n"
@@ -69,14 +76,6 @@ TDia Dia(const std::string& v) {
     } catch (const Exception& e) {
         throw EUso(e.what());
     }
-}
-
-std::string LeerTodo(const std::string& ruta) {
-    std::ifstream in(ruta, std::ios::binary);
-    if (!in) throw Exception("No se puede leer " + ruta);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 RegistroLanzamiento Instalador(const std::map<std::string, std::string>& o) {
@@ -123,7 +122,7 @@ int Registro(const std::vector<std::string>& a, std::ostream& out) {
         // installer or an archive.
         std::string texto;
         try {
-            texto = TextoRegistroCliente(LeerRegistroCliente(LeerTodo(a[2])));
+            texto = TextoRegistroCliente(LeerRegistroCliente(LeerFichero(a[2])));
         } catch (const Exception&) {
             texto = TextoRegistroInstalador(LeerRegistroInstalador(a[2]));
         }
@@ -131,6 +130,25 @@ int Registro(const std::vector<std::string>& a, std::ostream& out) {
         return orden::kBien;
     }
     throw EUso("registro necesita cliente, instalador o leer");
+}
+
+int Authenticode(const std::vector<std::string>& a, std::ostream& out) {
+    TCertificado c;
+    std::vector<std::string> programas;
+    for (size_t i = 1; i < a.size(); ++i) {
+        if (a[i] == "--certificado") c.certificado = orden::Valor(a, i);
+        else if (a[i] == "--clave") c.clave = orden::Valor(a, i);
+        else if (a[i] == "--sello") c.sello = orden::Valor(a, i);
+        else if (a[i].rfind("--", 0) == 0) throw EUso("opción desconocida: " + a[i]);
+        else programas.push_back(a[i]);
+    }
+    if (c.certificado.empty() || c.clave.empty()) throw EUso("authenticode necesita --certificado y --clave");
+    if (programas.empty()) throw EUso("authenticode necesita al menos un PROGRAMA.EXE");
+    for (const std::string& p : programas) {
+        FirmarAuthenticode(p, c);
+        out << "firmado " << p << "\n";
+    }
+    return orden::kBien;
 }
 
 int Informar(const std::vector<std::string>& rechazos, std::ostream& err) {
@@ -143,7 +161,7 @@ int Comprobar(const std::vector<std::string>& a, std::ostream& out, std::ostream
     const auto o = Opciones(a, 3, {"--version"});
     const std::optional<uint32_t> version =
         o.count("--version") ? std::optional<uint32_t>(Version(o.at("--version"))) : std::nullopt;
-    const auto claves = firma::LeerClavesPublicas(LeerTodo(a[1]));
+    const auto claves = firma::LeerClavesPublicas(LeerFichero(a[1]));
     if (claves.empty()) throw Exception("No hay claves públicas en " + a[1]);
     return Informar(ComprobarArbol(a[2], claves, version, out), err);
 }
@@ -167,7 +185,7 @@ int Publicar(const std::vector<std::string>& a, std::ostream& out, std::ostream&
         const firma::TPolitica p = PoliticaProducto();
         const fs::path carpeta = fs::path(a[2]) / (p.rutaProgramas + p.carpetaClientes);
         fs::create_directories(carpeta);
-        std::istringstream lista(LeerTodo(o.at("--clientes")));
+        std::istringstream lista(LeerFichero(o.at("--clientes")));
         const std::string fecha = firma::TextoFecha(l.fecha).substr(0, 10);
         for (std::string linea; std::getline(lista, linea);) {
             while (!linea.empty() && (linea.back() == '\r' || linea.back() == ' ')) linea.pop_back();
@@ -178,7 +196,10 @@ int Publicar(const std::vector<std::string>& a, std::ostream& out, std::ostream&
             if (!f.flush()) throw Exception("No se puede escribir el registro del cliente " + linea);
         }
     }
-    for (const std::string& r : FirmarArbol(a[2], secreta, l)) out << "firmado " << r << "\n";
+    orden::TProgreso progreso(err, "kavpub");
+    const auto firmados = FirmarArbol(a[2], secreta, l, [&](uint64_t hecho, uint64_t total) { progreso.Avanzar(hecho, total); });
+    progreso.Terminar();
+    for (const std::string& r : firmados) out << "firmado " << r << "\n";
     // The public half is the secret key's second half.
     return Informar(ComprobarArbol(a[2], {secreta.substr(firma::kBytesClaveSecreta - firma::kBytesClavePublica)},
                                    l.version, out),
@@ -193,7 +214,13 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         if (o == "publicar") return Publicar(a, out, err);
         if (o == "comprobar") return Comprobar(a, out, err);
         if (o == "registro") return Registro(a, out);
-        throw EUso(o.empty() ? "falta la orden (publicar, comprobar o registro)" : "orden desconocida: " + o);
+        if (o == "authenticode") return Authenticode(a, out);
+        if (o == "activar") {
+            if (a.size() != 3) throw EUso("activar necesita STAGING y CARPETA");
+            for (const std::string& r : Activar(a[1], a[2])) out << "activado " << r << "\n";
+            return orden::kBien;
+        }
+        throw EUso(o.empty() ? "falta la orden (publicar, comprobar, activar, authenticode o registro)" : "orden desconocida: " + o);
     });
 }
 

@@ -12,6 +12,11 @@
 //                                 what the updater would download from the
 //                                 tree, per starting release, and whether
 //                                 each file passes
+//   kavpub activar STAGING CARPETA
+//                                 moves what changed in a checked staging
+//                                 tree live, in the order of Activacion.h
+//   kavpub authenticode --certificado CERT --clave CLAVE [--sello URL] PROGRAMA...
+//                                 signs Windows programs (Authenticode.h)
 //   kavpub registro cliente FICHERO --cliente N --version V --fecha AAAA-MM-DD
 //   kavpub registro instalador --cliente N --version V --fecha AAAA-MM-DD
 //          [--motor psql12|btrieve12|btrieve6]   the 128 bytes in hex, as

@@ -80,7 +80,8 @@ firma::TPolitica PoliticaProducto() {
     return p;
 }
 
-std::vector<std::string> FirmarArbol(const std::string& raiz, const std::string& secreta, const TLanzamiento& l) {
+std::vector<std::string> FirmarArbol(const std::string& raiz, const std::string& secreta, const TLanzamiento& l,
+                                     const std::function<void(uint64_t, uint64_t)>& progreso) {
     const firma::TPolitica base = PoliticaProducto();
     const std::vector<std::string> rutas = Publicados(raiz);
     // Every file is bound before any is signed: a tree the rules cannot
@@ -103,6 +104,8 @@ std::vector<std::string> FirmarArbol(const std::string& raiz, const std::string&
         }
         politicas.push_back(p);
     }
+    uint64_t total = 0, hecho = 0;
+    for (const std::string& ruta : rutas) total += fs::file_size(Ruta(Fichero(raiz, ruta)));
     for (size_t i = 0; i < rutas.size(); ++i) {
         const firma::TEsperado e = firma::Esperado(politicas[i], rutas[i]);
         const std::string fichero = Fichero(raiz, rutas[i]);
@@ -114,6 +117,8 @@ std::vector<std::string> FirmarArbol(const std::string& raiz, const std::string&
         d.desde = e.desde;
         d.fecha = l.fecha;
         firmatool::FirmarFichero(fichero, d, secreta);
+        hecho += d.tamano;
+        if (progreso) progreso(hecho, total);
     }
     return rutas;
 }
@@ -140,11 +145,8 @@ std::vector<std::string> ComprobarArbol(const std::string& raiz, const std::vect
         if (EsRegistro(base, ruta)) {
             registros.push_back(ruta);
             if (!version) {
-                std::ifstream in(Ruta(Fichero(raiz, ruta)), std::ios::binary);
-                std::ostringstream s;
-                s << in.rdbuf();
                 try {
-                    version = LeerRegistroCliente(s.str()).version;
+                    version = LeerRegistroCliente(LeerFichero(Fichero(raiz, ruta))).version;
                 } catch (const Exception&) {
                 }
             }
@@ -166,10 +168,7 @@ std::vector<std::string> ComprobarArbol(const std::string& raiz, const std::vect
         try {
             firma::ComprobarFichero(Fichero(raiz, ruta), publicas, firma::Esperado(p, ruta));
             if (EsRegistro(p, ruta)) {
-                std::ifstream in(Ruta(Fichero(raiz, ruta)), std::ios::binary);
-                std::ostringstream s;
-                s << in.rdbuf();
-                const TRegistroCliente r = LeerRegistroCliente(s.str());
+                const TRegistroCliente r = LeerRegistroCliente(LeerFichero(Fichero(raiz, ruta)));
                 if (r.version != *p.version)
                     throw Exception("nombra la versión " + Version(r.version) + " y se publica la " +
                                     Version(*p.version));

@@ -4,6 +4,7 @@
 // is an option a person must get right per file.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -28,7 +29,9 @@ struct TLanzamiento {
 // A file the rules cannot bind throws Exception naming it: differences
 // towards another release, an incremental archive without the release it
 // starts from, a secret key.
-std::vector<std::string> FirmarArbol(const std::string& raiz, const std::string& secreta, const TLanzamiento& l);
+// progreso hears the files' bytes read so far and in all.
+std::vector<std::string> FirmarArbol(const std::string& raiz, const std::string& secreta, const TLanzamiento& l,
+                                     const std::function<void(uint64_t, uint64_t)>& progreso = {});
 
 // Walks the tree at raiz as the updater does: a first installation and an
 // update from every earlier release the tree names (its differences, its

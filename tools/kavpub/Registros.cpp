@@ -1,5 +1,6 @@
 #include "Registros.h"
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -30,6 +31,12 @@ std::string TextoDia(unsigned anio, unsigned mes, unsigned dia) {
 std::string TextoVersion(uint32_t major, uint32_t minor) { return firma::TextoVersionFirma(major << 16 | minor); }
 
 }  // namespace
+
+std::string LeerFichero(const std::string& ruta) {
+    std::ifstream in(ruta, std::ios::binary);
+    if (!in) throw Exception("No se puede leer " + ruta);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
 
 TDia LeerDia(const std::string& texto) {
     TDia d;
@@ -71,9 +78,12 @@ std::string TextoRegistroCliente(const TRegistroCliente& r) {
 }
 
 RegistroLanzamiento LeerRegistroInstalador(const std::string& ruta) {
-    std::ifstream in(ruta, std::ios::binary);
-    if (!in) throw Exception("No se puede leer " + ruta);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = LeerFichero(ruta);
+    return LeerRegistroInstalador(std::vector<uint8_t>(bytes.begin(), bytes.end()), ruta);
+}
+
+RegistroLanzamiento LeerRegistroInstalador(const std::vector<uint8_t>& bytes, const std::string& nombre) {
+    const std::string& ruta = nombre;
     // An installer names where its archive starts; an archive starts at 0.
     const int32_t inicio = kav::sfx::ReadSfxCodes(bytes).value_or(0);
     if (inicio < 0 || size_t(inicio) >= bytes.size()) throw Exception(ruta + " no lleva un archivo añadido");

@@ -7,10 +7,14 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "RegistroLanzamiento.h"
 
 namespace kavpub {
+
+// The bytes of a file; throws Exception when it cannot be read.
+std::string LeerFichero(const std::string& ruta);
 
 // A day of the calendar as the records keep it: "2026-12-10".
 struct TDia {
@@ -33,6 +37,7 @@ std::string TextoRegistroCliente(const TRegistroCliente& r);
 // The installer's record: read from an installer (the program with its
 // archive appended) or from the archive itself.
 RegistroLanzamiento LeerRegistroInstalador(const std::string& ruta);
+RegistroLanzamiento LeerRegistroInstalador(const std::vector<uint8_t>& bytes, const std::string& nombre);
 std::string TextoRegistroInstalador(const RegistroLanzamiento& r);
 // "psql12", "btrieve12", "btrieve6"; other texts throw Exception.
 TTipoMotor LeerMotor(const std::string& texto);

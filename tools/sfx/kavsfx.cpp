@@ -1,5 +1,6 @@
 // kavsfx: builds an installer, the program with the archive appended and its
-// position written into SFXCODES. Sign the installer afterwards.
+// position written into SFXCODES; prints the release record the installer
+// carries. Sign the installer afterwards.
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -10,6 +11,7 @@
 #include "FirmaFicheros.h"
 #include "InstallerBuilder.h"
 #include "Orden.h"
+#include "Registros.h"
 
 #ifndef KV_CLAVES_PRUEBA
 #error "KV_CLAVES_PRUEBA must come from the build"
@@ -50,7 +52,8 @@ int Construir(const std::vector<std::string>& a, std::ostream& out) {
     std::ofstream f(rutas[2], std::ios::binary | std::ios::trunc);
     f.write(reinterpret_cast<const char*>(built.bytes.data()), static_cast<std::streamsize>(built.bytes.size()));
     if (!f) throw Exception("No puedo crear el Archivo " + rutas[2]);
-    out << "SFXCODES = " << built.sfxSize << "\n";
+    out << "SFXCODES = " << built.sfxSize << "\n"
+        << "registro: " << kavpub::TextoRegistroInstalador(kavpub::LeerRegistroInstalador(built.bytes, rutas[2])) << "\n";
     return orden::kBien;
 }
 
