@@ -279,10 +279,12 @@ void TEjecucion::Limpiar() {
                 "La copia de seguridad se conserva en:\r\n\r\n" + copia_.Carpeta(),
                 TipoMensaje::Error, BotonesMensaje::Ok);
     }
-    if (d_.ModoActualizacion && d_.ModoLocal && !d_.Relanzado) {
-        // Their signatures go with them: left behind, they would be taken
-        // for a release waiting beside the updater. A newer updater started
-        // by this run updates from them next, and deletes them then.
+    if (d_.ModoActualizacion && d_.ModoLocal && !d_.Relanzado && d_.Fin == TFinEjecucion::Correcta) {
+        // Only an update that took them: after any other end the office
+        // needs them for the next try, and may have fetched them on another
+        // computer. Their signatures go with them: left behind, they would
+        // be taken for a release waiting beside the updater. A newer updater
+        // started by this run updates from them next, and deletes them then.
         for (const std::string& nombre : {d_.ArchivoPrincipal, d_.NombreFicheroCliente}) {
             e_.ficheros.BorrarFichero(d_.DirEjecutable + nombre, false);
             e_.ficheros.BorrarFichero(d_.DirEjecutable + nombre + firma::kExtensionFirma, false);
