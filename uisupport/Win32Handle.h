@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <wininet.h>
 
+#include <string>
 #include <utility>
 
 namespace win {
@@ -70,9 +71,25 @@ using RegistryKey = UniqueHandle<RegistryTraits>;
 using Library = UniqueHandle<LibraryTraits>;
 using InternetHandle = UniqueHandle<InternetTraits>;
 
+// A system DLL by its full path in the system folder. Windows 7 without its
+// loader update (KB2533623) knows no search flags; a full path is the way
+// Microsoft documents there to keep the program's folder out of the search.
+inline Library LoadSystemLibraryByPath(const wchar_t* name) {
+    wchar_t carpeta[MAX_PATH];
+    const UINT n = ::GetSystemDirectoryW(carpeta, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return Library();
+    std::wstring ruta(carpeta, n);
+    ruta += L'\\';
+    ruta += name;
+    return Library(::LoadLibraryExW(ruta.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+}
+
 // A system DLL, loaded from System32 only (never from the program's folder).
 inline Library LoadSystemLibrary(const wchar_t* name) {
-    return Library(::LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
+    Library lib(::LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
+    // A system without the flag refuses it as an invalid parameter.
+    if (!lib && ::GetLastError() == ERROR_INVALID_PARAMETER) return LoadSystemLibraryByPath(name);
+    return lib;
 }
 
 }  // namespace win

@@ -7,6 +7,7 @@
 
 // Restricts the search of every later LoadLibrary to the system folder.
 // Called before anything else of the program runs; true when the system
-// took it (systems without the call still get the delay-imported DLLs from
-// the system folder, through the loader hook).
+// took it; a system without the call (Windows 7 without KB2533623) gets the
+// documented fallback, and the delay-imported DLLs still come from the
+// system folder, through the loader hook.
 bool RestringirCargaDll();

@@ -57,7 +57,7 @@ bool TFicherosWin32::CarpetaEscribible(const std::string& carpeta) {
 std::string TFicherosWin32::ProgramasQueUsan(const std::string& ruta) {
     // The Restart Manager, where the system has one (loaded from System32
     // only); without it the message names just the file.
-    win::Library rm(LoadLibraryExW(L"rstrtmgr.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
+    const win::Library rm = win::LoadSystemLibrary(L"rstrtmgr.dll");
     if (!rm) return {};
     using Inicio = DWORD(WINAPI*)(DWORD*, DWORD, WCHAR*);
     using Registrar = DWORD(WINAPI*)(DWORD, UINT, LPCWSTR*, UINT, RM_UNIQUE_PROCESS*, UINT, LPCWSTR*);

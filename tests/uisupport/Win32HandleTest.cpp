@@ -18,6 +18,22 @@ TEST(Win32Handle, ClosesOnceAndMovesOwnership) {
     EXPECT_FALSE(GetHandleInformation(raw, &flags));  // closed
 }
 
+// Both ways, the search flag and the full path a system without it takes,
+// give the system folder's copy.
+TEST(Win32Handle, SystemLibrariesComeFromTheSystemFolder) {
+    wchar_t carpeta[MAX_PATH];
+    const UINT n = GetSystemDirectoryW(carpeta, MAX_PATH);
+    ASSERT_GT(n, 0u);
+    for (auto cargar : {&win::LoadSystemLibrary, &win::LoadSystemLibraryByPath}) {
+        const win::Library dll = cargar(L"version.dll");
+        ASSERT_TRUE(dll);
+        wchar_t ruta[MAX_PATH];
+        ASSERT_GT(GetModuleFileNameW(dll.get(), ruta, MAX_PATH), n);
+        EXPECT_EQ(_wcsnicmp(ruta, carpeta, n), 0) << ruta;
+    }
+    EXPECT_FALSE(win::LoadSystemLibraryByPath(L"no-existe-kavo.dll"));
+}
+
 TEST(Win32Error, RaisesTheSystemTextWithThePath) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     try {
