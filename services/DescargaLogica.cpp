@@ -21,6 +21,28 @@ enum class Gravedad { Transitoria, Definitiva, NoEncontrada, Excedida };
 struct Fallo {
     Gravedad gravedad;
     std::string motivo;  // for the log
+    std::string mensaje = {};  // for the user, after the download's error
+};
+
+// The system's error codes (WinInet) that say more than "no answer".
+enum class CausaRed { Pasajera, Certificado, Revocacion, Revocado, Tls, Direccion };
+struct CodigoRed {
+    uint32_t codigo;
+    CausaRed causa;
+};
+constexpr CodigoRed kCodigosRed[] = {
+    {12037, CausaRed::Certificado},  // ERROR_INTERNET_SEC_CERT_DATE_INVALID
+    {12038, CausaRed::Certificado},  // ERROR_INTERNET_SEC_CERT_CN_INVALID
+    {12044, CausaRed::Certificado},  // ERROR_INTERNET_CLIENT_AUTH_CERT_NEEDED
+    {12045, CausaRed::Certificado},  // ERROR_INTERNET_INVALID_CA
+    {12055, CausaRed::Certificado},  // ERROR_INTERNET_SEC_CERT_ERRORS
+    {12169, CausaRed::Certificado},  // ERROR_INTERNET_SEC_INVALID_CERT
+    {12056, CausaRed::Revocacion},   // ERROR_INTERNET_SEC_CERT_NO_REV
+    {12057, CausaRed::Revocacion},   // ERROR_INTERNET_SEC_CERT_REV_FAILED
+    {12170, CausaRed::Revocado},     // ERROR_INTERNET_SEC_CERT_REVOKED
+    {12157, CausaRed::Tls},          // ERROR_INTERNET_SECURITY_CHANNEL_ERROR
+    {12005, CausaRed::Direccion},    // ERROR_INTERNET_INVALID_URL
+    {12006, CausaRed::Direccion},    // ERROR_INTERNET_UNRECOGNIZED_SCHEME
 };
 
 std::string Minusculas(std::string s) {
@@ -73,7 +95,7 @@ public:
             if (f->gravedad != Gravedad::Transitoria) {
                 Anotar("Descarga rechazada (" + f->motivo + "): " + url_);
                 if (f->gravedad == Gravedad::Excedida) throw EDescargaExcedida(error_);
-                throw Exception(error_);
+                throw Exception(f->mensaje.empty() ? error_ : error_ + "\r\n\r\n" + f->mensaje);
             }
             const uint64_t despues = p_.Tamano();
             if (despues < antes + kAvanceQueRenuevaReintentos) ++fallidos;
@@ -138,9 +160,15 @@ private:
             if (saltos >= kRedireccionesMaximas) return Fallo{Gravedad::Definitiva, "demasiadas redirecciones"};
             actual = c.ubicacion;
         }
-        if (c.estado == 0) return Fallo{Gravedad::Transitoria, "sin respuesta del servidor"};
+        if (c.estado == 0) {
+            const FalloRed f = ClasificarFalloRed(c.errorSistema);
+            return Fallo{f.reintentar ? Gravedad::Transitoria : Gravedad::Definitiva, f.motivo, f.mensaje};
+        }
         if (c.estado == 404) return Fallo{Gravedad::NoEncontrada, "HTTP 404"};
         const std::string http = "HTTP " + std::to_string(c.estado);
+        // The proxy's question is never put to the user here: a run cannot
+        // answer it for them, and retrying asks it again.
+        if (c.estado == 407) return Fallo{Gravedad::Definitiva, http + " (el proxy pide credenciales)", kMensajeProxy};
         if (EsPasajero(c.estado)) return Fallo{Gravedad::Transitoria, http};
 
         std::optional<uint64_t> total;  // the whole file's size, when told
@@ -226,6 +254,29 @@ private:
 };
 
 }  // namespace
+
+FalloRed ClasificarFalloRed(uint32_t errorSistema) {
+    const std::string codigo =
+        errorSistema == 0 ? std::string() : " (error " + std::to_string(errorSistema) + " del sistema)";
+    CausaRed causa = CausaRed::Pasajera;
+    for (const CodigoRed& c : kCodigosRed)
+        if (c.codigo == errorSistema) causa = c.causa;
+    switch (causa) {
+        case CausaRed::Certificado:
+            return {"certificado del servidor no válido" + codigo, false, kMensajeCertificado};
+        case CausaRed::Revocacion:
+            return {"revocación del certificado sin comprobar" + codigo, false, kMensajeRevocacion};
+        case CausaRed::Revocado:
+            return {"certificado del servidor revocado" + codigo, false, kMensajeRevocado};
+        case CausaRed::Tls:
+            return {"sin conexión segura con el servidor" + codigo, false, kMensajeTls};
+        case CausaRed::Direccion:
+            return {"dirección no válida" + codigo, false, {}};
+        case CausaRed::Pasajera:
+            break;
+    }
+    return {"sin respuesta del servidor" + codigo, true, {}};
+}
 
 uint32_t VentanaPausa(int reintento, const Limites& limites) {
     const int desplazamiento = std::clamp(reintento - 1, 0, 31);

@@ -89,9 +89,38 @@ Validador ValidadorDe(const std::string& etag, const std::string& ultimaModifica
 // that version, otherwise the whole file (If-Range). Empty: the whole file.
 std::string CabecerasPeticion(uint64_t tengo, const Validador& validador);
 
+// Why no answer came, from the system's error code (WinInet's, 12000 and
+// up): the cause for the log, whether a moment later may be better, and
+// what the user is told besides the download's error (empty: nothing). A
+// certificate, its revocation, a secure channel the PC cannot speak and a
+// proxy that asks for credentials do not pass by retrying; a code the table
+// does not know is taken for the network's passing trouble, as before.
+struct FalloRed {
+    std::string motivo;
+    bool reintentar = true;
+    std::string mensaje;
+};
+FalloRed ClasificarFalloRed(uint32_t errorSistema);
+
+// The user's texts of the failures that retrying does not mend.
+inline constexpr const char* kMensajeCertificado =
+    "El certificado del servidor no es válido para esta conexión. Compruebe la fecha y la hora de este "
+    "equipo; si son correctas, algo se interpone entre el equipo y el servidor de Kavo.";
+inline constexpr const char* kMensajeRevocacion =
+    "No se ha podido comprobar que el certificado del servidor sigue siendo válido: el equipo no llega a "
+    "la lista de revocación de quien lo emitió (cortafuegos o proxy).";
+inline constexpr const char* kMensajeRevocado = "El certificado del servidor ha sido revocado por quien lo emitió.";
+inline constexpr const char* kMensajeTls =
+    "Este equipo no ha podido establecer una conexión segura con el servidor de Kavo: puede que su Windows "
+    "no tenga activada una versión de TLS que el servidor admita (TLS 1.2 o posterior).";
+inline constexpr const char* kMensajeProxy =
+    "El proxy de la red pide usuario y contraseña para salir a Internet. Pida a quien lleve la red que "
+    "permita el acceso al servidor de Kavo.";
+
 // The head of one answer, as the transport read it.
 struct Cabeceras {
     int estado = 0;  // HTTP status; 0: no server answered
+    uint32_t errorSistema = 0;  // with estado 0: the system's error code, 0 when unknown
     std::string ubicacion;  // Location, absolute
     std::optional<uint64_t> longitud;  // Content-Length
     std::string rango;  // Content-Range
@@ -147,14 +176,15 @@ enum class Etapa { Conectando, Redirigiendo, Descargando, Terminada, EsperandoRe
 using Progreso = std::function<bool(uint64_t hecho, uint64_t total, Etapa etapa, const std::string& texto)>;
 
 // Downloads url into `parcial` until the whole file is there. A transient
-// failure (no answer, a 5xx/408/429 answer, a cut or a stalled transfer)
-// is tried again after a pause, from the bytes already held when the server
+// failure (no answer for a passing reason, a 5xx/408/429 answer, a cut or a
+// stalled transfer) is tried again after a pause, from the bytes already held when the server
 // confirms they belong to the same version of the file; an attempt that
 // added bytes does not use up a retry. Each retry and each resume goes to
 // the log. Raises "Error descargando URL: " + url (a 404 as
 // EDescargaNoEncontrada, one longer than the limit as EDescargaExcedida)
-// when it gives up, refuses or is cancelled; the partial file is then for
-// the caller to delete.
+// when it gives up, refuses or is cancelled, followed by the cause's own
+// message when it has one (ClasificarFalloRed, a 407 answer); the partial
+// file is then for the caller to delete.
 void Descargar(const std::string& url, ITransporte& transporte, IParcial& parcial, IReloj& reloj,
                const Limites& limites, const Progreso& progreso);
 

@@ -73,33 +73,38 @@ public:
         partes.dwUrlPathLength = static_cast<DWORD>(ruta.size());
         partes.lpszExtraInfo = consulta.data();
         partes.dwExtraInfoLength = static_cast<DWORD>(consulta.size());
-        if (!::InternetCrackUrlW(urlW.c_str(), 0, 0, &partes)) return c;
+        // Each failed call leaves its reason for the logic to judge.
+        const auto sinRespuesta = [&c] {
+            c.errorSistema = ::GetLastError();
+            return c;
+        };
+        if (!::InternetCrackUrlW(urlW.c_str(), 0, 0, &partes)) return sinRespuesta();
         const bool segura = partes.nScheme == INTERNET_SCHEME_HTTPS;
         if (!segura && partes.nScheme != INTERNET_SCHEME_HTTP) return c;
 
         FijarEsperas(sesion_.get(), sinProgresoMs);
         conexion_.reset(::InternetConnectW(sesion_.get(), host, partes.nPort, nullptr, nullptr,
                                            INTERNET_SERVICE_HTTP, 0, 0));
-        if (!conexion_) return c;
+        if (!conexion_) return sinRespuesta();
         const std::wstring objeto = std::wstring(ruta.data()) + consulta.data();
         const wchar_t* tipos[] = {L"*/*", nullptr};
         const DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_PRAGMA_NOCACHE |
                             INTERNET_FLAG_NO_AUTO_REDIRECT | INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_NO_UI |
                             (segura ? INTERNET_FLAG_SECURE : 0);
         peticion_.reset(::HttpOpenRequestW(conexion_.get(), L"GET", objeto.c_str(), nullptr, nullptr, tipos, flags, 0));
-        if (!peticion_) return c;
+        if (!peticion_) return sinRespuesta();
         FijarEsperas(peticion_.get(), sinProgresoMs);
         BOOL decodificar = TRUE;
         ::InternetSetOptionW(peticion_.get(), INTERNET_OPTION_HTTP_DECODING, &decodificar, sizeof decodificar);
         const std::wstring extraW = text::Wide(extra);
         if (!::HttpSendRequestW(peticion_.get(), extraW.empty() ? nullptr : extraW.c_str(),
                                 static_cast<DWORD>(extraW.size()), nullptr, 0))
-            return c;
+            return sinRespuesta();
 
         DWORD estado = 0, tam = sizeof estado;
         if (!::HttpQueryInfoW(peticion_.get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &estado, &tam,
                               nullptr))
-            return c;
+            return sinRespuesta();
         c.estado = static_cast<int>(estado);
         c.ubicacion = Absoluta(urlW, Cabecera(HTTP_QUERY_LOCATION));
         const std::string longitud = Cabecera(HTTP_QUERY_CONTENT_LENGTH);

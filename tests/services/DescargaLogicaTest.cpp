@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "DescargaLogica.h"
+#include "Registro.h"
 
 namespace {
 
@@ -170,6 +174,60 @@ TEST(DescargaLogica, FinalAnswersAreNotRetried) {
         Servidor s({Estado(estado), Entera("x")});
         EXPECT_EQ(Bajar(s), kError) << estado;
         EXPECT_EQ(s.peticiones.size(), 1u) << estado;
+    }
+}
+
+// No answer is judged by its system error code: the passing ones are
+// retried, the others end at once with their own message after the
+// download's error; the log names the cause with its code either way. A
+// proxy that asks for credentials (407) is the same kind of end.
+TEST(DescargaLogica, NetworkFailuresByTheirCause) {
+    struct Caso {
+        uint32_t codigo;
+        int estado;
+        const char* motivo;
+        const char* mensaje;  // nullptr: retried
+    };
+    const Caso casos[] = {
+        {12002, 0, "sin respuesta del servidor (error 12002 del sistema)", nullptr},  // timeout
+        {12007, 0, "sin respuesta del servidor (error 12007 del sistema)", nullptr},  // name not resolved
+        {12029, 0, "sin respuesta del servidor (error 12029 del sistema)", nullptr},  // cannot connect
+        {12031, 0, "sin respuesta del servidor (error 12031 del sistema)", nullptr},  // connection reset
+        {0, 0, "sin respuesta del servidor", nullptr},
+        {12037, 0, "certificado del servidor no válido (error 12037 del sistema)", kMensajeCertificado},
+        {12038, 0, "certificado del servidor no válido (error 12038 del sistema)", kMensajeCertificado},
+        {12045, 0, "certificado del servidor no válido (error 12045 del sistema)", kMensajeCertificado},
+        {12169, 0, "certificado del servidor no válido (error 12169 del sistema)", kMensajeCertificado},
+        {12056, 0, "revocación del certificado sin comprobar (error 12056 del sistema)", kMensajeRevocacion},
+        {12057, 0, "revocación del certificado sin comprobar (error 12057 del sistema)", kMensajeRevocacion},
+        {12170, 0, "certificado del servidor revocado (error 12170 del sistema)", kMensajeRevocado},
+        {12157, 0, "sin conexión segura con el servidor (error 12157 del sistema)", kMensajeTls},
+        {12005, 0, "dirección no válida (error 12005 del sistema)", ""},
+        {0, 407, "HTTP 407 (el proxy pide credenciales)", kMensajeProxy},
+    };
+    const std::string registro = (std::filesystem::path(::testing::TempDir()) / "descarga_causas.log").string();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.motivo);
+        std::filesystem::remove(registro);
+        Registro().FijarRuta(registro);
+        Respuesta fallo = Estado(c.estado);
+        fallo.cabeceras.errorSistema = c.codigo;
+        Servidor s({fallo, Entera("dato")});
+        const std::string error = Bajar(s);
+        Registro().FijarRuta("");
+        std::ostringstream log;
+        log << std::ifstream(registro).rdbuf();
+        if (!c.mensaje) {
+            EXPECT_EQ(error, "");
+            EXPECT_EQ(s.peticiones.size(), 2u);
+            EXPECT_NE(log.str().find("Descarga fallida (" + std::string(c.motivo) + "): " + kUrl + "; reintento 1"),
+                      std::string::npos) << log.str();
+        } else {
+            EXPECT_EQ(error, *c.mensaje ? kError + "\r\n\r\n" + c.mensaje : kError);
+            EXPECT_EQ(s.peticiones.size(), 1u);
+            EXPECT_NE(log.str().find("Descarga rechazada (" + std::string(c.motivo) + "): " + kUrl), std::string::npos)
+                << log.str();
+        }
     }
 }
 
