@@ -8,6 +8,7 @@
 #include "FormatoTexto.h"
 #include "Plataforma.h"
 #include "ProcessMessages.h"
+#include "ReintentoFicheros.h"
 #include "TextCodec.h"
 #include "Win32Error.h"
 #include "Win32Handle.h"
@@ -16,7 +17,22 @@ namespace {
 
 const char kNoSePuedeEliminar[] =
     "No se puede eliminar el archivo: Está siendo usado por otra persona o programa\r\n";
+const char kSinDerechosEliminar[] =
+    "No se puede eliminar el archivo: el usuario no tiene derechos para cambiarlo\r\n";
 const char kNoSePuedeRenombrar[] = "No se puede cambiar el nombre del archivo: ";
+
+// The pause of a brief lock keeps the window answering.
+class TEsperaWin32 final : public reintento::IEspera {
+public:
+    uint64_t AhoraMs() override { return GetTickCount64(); }
+    void Dormir(uint32_t ms) override {
+        for (const uint64_t fin = GetTickCount64() + ms; GetTickCount64() < fin;) {
+            Sleep(10);
+            ui::ProcessMessages();
+        }
+    }
+};
+
 
 DWORD Atributos(const std::wstring& ruta) { return GetFileAttributesW(ruta.c_str()); }
 bool Existe(const std::wstring& ruta) { return Atributos(ruta) != INVALID_FILE_ATTRIBUTES; }
@@ -109,6 +125,13 @@ void BorrarNivel(const std::string& carpeta, bool subcarpetas, bool& resultado) 
 
 }  // namespace
 
+bool ConReintentosFichero(const std::string& que, const std::function<uint32_t()>& operacion) {
+    TEsperaWin32 espera;
+    const uint32_t codigo = reintento::ConReintentos(que, operacion, espera);
+    SetLastError(codigo);
+    return codigo == 0;
+}
+
 bool FicheroExiste(const std::string& ruta) {
     const DWORD a = Atributos(text::Wide(ruta));
     return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
@@ -147,34 +170,50 @@ bool ForzarDirectorios(const std::string& carpeta) {
 
 bool BorrarFichero(const std::string& ruta, bool lanzar) {
     const std::wstring w = text::Wide(ruta);
-    SetLastError(0);
-    const bool borrado = DeleteFileW(w.c_str()) != 0;
-    const DWORD codigo = GetLastError();
-    if (borrado && codigo == 0 && Existe(w)) {
+    // A read-only file is refused at once, as before: no wait clears it.
+    const DWORD a = Atributos(w);
+    if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY) && !(a & FILE_ATTRIBUTE_DIRECTORY)) {
         SetLastError(ERROR_ACCESS_DENIED);
         if (lanzar) throw Exception(kNoSePuedeEliminar + ruta);
         return false;
     }
+    // A delete reported done on a file that stays is pending until its other
+    // openers close it: in use, and gone once they do.
+    bool pendiente = false;
+    const bool borrado = ConReintentosFichero("borrar " + ruta, [&]() -> DWORD {
+        SetLastError(0);
+        if (DeleteFileW(w.c_str())) {
+            pendiente = Existe(w);
+            return pendiente ? ERROR_SHARING_VIOLATION : 0;
+        }
+        const DWORD codigo = GetLastError();
+        return pendiente && codigo == ERROR_FILE_NOT_FOUND ? 0 : codigo;
+    });
+    const DWORD codigo = GetLastError();
     if (!borrado && lanzar) {
+        if (codigo == ERROR_ACCESS_DENIED && !pendiente) throw Exception(kSinDerechosEliminar + ruta);
         if (EnUsoPorOtro(codigo)) throw Exception(kNoSePuedeEliminar + ruta);
         throw Exception(win::SysErrorMessage(codigo) + "\r\n" + ruta);
     }
+    if (!borrado && pendiente) SetLastError(ERROR_ACCESS_DENIED);
     return borrado;
 }
 
 bool RenombrarFichero(const std::string& origen, const std::string& destino, bool lanzar) {
     const std::wstring o = text::Wide(origen), d = text::Wide(destino);
     servicios::EsperarFichero(o);
-    SetLastError(0);
-    const bool renombrado = MoveFileW(o.c_str(), d.c_str()) != 0;
+    bool quedaOrigen = false;
+    const bool renombrado = ConReintentosFichero("renombrar " + origen + " a " + destino, [&]() -> DWORD {
+        SetLastError(0);
+        if (!MoveFileW(o.c_str(), d.c_str())) return GetLastError();
+        quedaOrigen = Existe(o) && !MismoFichero(o, d);
+        return quedaOrigen ? ERROR_ALREADY_EXISTS : 0;
+    });
     const DWORD codigo = GetLastError();
-    if (renombrado && codigo == 0 && Existe(o) && !MismoFichero(o, d)) {
-        SetLastError(ERROR_ALREADY_EXISTS);
-        if (lanzar) throw Exception(std::string(kNoSePuedeRenombrar) + "\r\n" + destino);
-        return false;
-    }
-    if (!renombrado && lanzar)
+    if (!renombrado && lanzar) {
+        if (quedaOrigen) throw Exception(std::string(kNoSePuedeRenombrar) + "\r\n" + destino);
         throw Exception(kNoSePuedeRenombrar + win::SysErrorMessage(codigo) + "\r\n" + destino);
+    }
     return renombrado;
 }
 
@@ -188,16 +227,16 @@ bool servicios::CopiarFicheroEn(const VersionWindows& version, const std::string
                                 const std::string& destino, bool fallarSiExiste, bool lanzar) {
     const std::wstring o = text::Wide(origen), d = text::Wide(destino);
     if (version.Windows7()) EsperarFichero(o);
-    SetLastError(0);
-    bool copiado = CopyFileW(o.c_str(), d.c_str(), fallarSiExiste) != 0;
-    DWORD codigo = GetLastError();
-    // Before Vista a copy could succeed and still leave an error behind;
-    // later versions set the code only on failure.
-    if (version.VistaOPosterior()) {
-        if (copiado) codigo = 0;
-    } else if (codigo != 0) {
-        copiado = false;
-    }
+    const bool copiado = ConReintentosFichero("copiar " + origen + " a " + destino, [&]() -> DWORD {
+        SetLastError(0);
+        const bool hecha = CopyFileW(o.c_str(), d.c_str(), fallarSiExiste) != 0;
+        const DWORD codigo = GetLastError();
+        // Before Vista a copy could succeed and still leave an error behind;
+        // later versions set the code only on failure.
+        if (hecha && (version.VistaOPosterior() || codigo == 0)) return 0;
+        return codigo ? codigo : ERROR_GEN_FAILURE;
+    });
+    const DWORD codigo = GetLastError();
     if (!copiado && lanzar) throw Exception(win::SysErrorMessage(codigo) + "\r\n" + destino);
     return copiado;
 }
@@ -220,9 +259,17 @@ bool FicheroEnUso(const std::string& ruta) {
     // outright, since an administrator's open may get through elsewhere.
     const DWORD a = Atributos(w);
     if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY)) return true;
-    win::FileHandle f(CreateFileW(w.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-    return !f;
+    return AccesoExclusivo(ruta) != reintento::AccesoFichero::Libre;
+}
+
+reintento::AccesoFichero AccesoExclusivo(const std::string& ruta) {
+    const std::wstring w = text::Wide(ruta);
+    ConReintentosFichero("abrir " + ruta, [&]() -> DWORD {
+        win::FileHandle f(CreateFileW(w.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+        return f ? 0 : GetLastError();
+    });
+    return reintento::AccesoSegunCodigo(GetLastError());
 }
 
 bool FicheroSoloLectura(const std::string& ruta) {

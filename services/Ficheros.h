@@ -1,14 +1,27 @@
 // File and folder operations that notice what Windows lets fail quietly: a
 // delete or rename that reports success while the file is still there, and a
-// source that appears only moments after the previous step ended.
+// source that appears only moments after the previous step ended. Deletes,
+// renames, copies and the in-use check wait out a file held for a moment
+// (ReintentoFicheros.h) before they fail.
 //
 // A service that can fail returns false, or with `lanzar` set throws
 // Exception with the service's Spanish text and the path. Paths are UTF-8.
 #pragma once
+#include <cstdint>
+#include <functional>
 #include <string>
 
-// True when the file is gone. "Está siendo usado" when the file stays
-// (open elsewhere, denied); the system's text + "\r\n" + path otherwise.
+#include "ReintentoFicheros.h"
+
+// Runs one operation on a file of the installation or its backup (it
+// returns the system's error code, 0 when done) through the brief-lock
+// policy, `que` naming it in the log; true when done. The last code is left
+// as the thread's error, as the operation alone would have left it.
+bool ConReintentosFichero(const std::string& que, const std::function<uint32_t()>& operacion);
+
+// True when the file is gone. "Está siendo usado" when the file stays open
+// elsewhere, "no tiene derechos" when the system denies it; the system's
+// text + "\r\n" + path otherwise.
 bool BorrarFichero(const std::string& ruta, bool lanzar);
 
 // Waits up to about 15 s (processing window messages) for a late source,
@@ -36,6 +49,10 @@ bool BorrarDirectorio(const std::string& carpeta, bool subcarpetas);
 // True when the file cannot be opened for exclusive reading and writing
 // (also for a missing or read-only file: callers test those first).
 bool FicheroEnUso(const std::string& ruta);
+
+// Whether the file can be opened for exclusive reading and writing, and
+// why not: held by another program, or denied (a rights problem).
+reintento::AccesoFichero AccesoExclusivo(const std::string& ruta);
 
 // True when the file has the read-only attribute; false for a missing file.
 bool FicheroSoloLectura(const std::string& ruta);

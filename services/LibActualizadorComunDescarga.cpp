@@ -271,7 +271,13 @@ void Transferir(const std::string& url, const std::string& ruta, const TProgreso
                                 return cancelar;
                             });
         parcial.Cerrar();
-        if (!::MoveFileExW(text::Wide(rutaParcial).c_str(), text::Wide(ruta).c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        // A scanner opens the whole file the moment it is closed.
+        if (!ConReintentosFichero("renombrar " + rutaParcial, [&]() -> DWORD {
+                return ::MoveFileExW(text::Wide(rutaParcial).c_str(), text::Wide(ruta).c_str(),
+                                     MOVEFILE_REPLACE_EXISTING)
+                           ? 0
+                           : ::GetLastError();
+            })) {
             Anotar("No se puede renombrar " + rutaParcial + ": " + win::SysErrorMessage(::GetLastError()));
             throw Exception(error);
         }

@@ -97,6 +97,7 @@ CodigoSalida CodigoDeFin(TFinEjecucion fin) {
     case TFinEjecucion::FicheroEnUso: return csFicheroEnUso;
     case TFinEjecucion::VersionMasNueva: return csVersionMasNueva;
     case TFinEjecucion::Bloqueada: return csBloqueado;
+    case TFinEjecucion::SinDerechos: return csSinDerechos;
     case TFinEjecucion::EnCurso:
     case TFinEjecucion::Error: break;
     }

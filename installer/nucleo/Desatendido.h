@@ -65,6 +65,8 @@ enum CodigoSalida : int {
     // older than the build's limit: the network may be keeping this
     // installation on an old release.
     csPosibleCongelacion = 10,
+    // The user the run works as may not change the installation's files.
+    csSinDerechos = 11,
 };
 
 // The exit code of a run's end; one that never ended (the start-up failed

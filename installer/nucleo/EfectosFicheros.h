@@ -9,6 +9,7 @@
 
 #include "Diferencias.h"
 #include "Permisos.h"
+#include "ReintentoFicheros.h"
 #include "Versiones.h"
 
 class TEfectosFicheros {
@@ -20,6 +21,12 @@ public:
     virtual bool DirectorioExiste(const std::string& ruta) = 0;
     virtual bool FicheroSoloLectura(const std::string& ruta) = 0;
     virtual bool FicheroEnUso(const std::string& ruta) = 0;
+    // Whether the file can be had for exclusive writing once a brief lock
+    // has been waited out, and why not: held by a program, or denied to
+    // this user (a rights problem, not a file in use).
+    virtual reintento::AccesoFichero AccesoFichero(const std::string& ruta) {
+        return FicheroEnUso(ruta) ? reintento::AccesoFichero::EnUso : reintento::AccesoFichero::Libre;
+    }
     // The modification time (days since 30 Dec 1899, local); none when missing.
     virtual std::optional<double> FechaFichero(const std::string& ruta) = 0;
     virtual int64_t TamanoFichero(const std::string& ruta) = 0;  // 0 when missing

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "CustExtractor.h"
+#include "EjecucionApoyo.h"
 #include "Exception.h"
 #include "ReglasInstalador.h"
 #include "Rutas.h"
@@ -97,12 +98,7 @@ void TEjecucion::ComprobarDestino() {
                 throw Exception("El Fichero " + ruta + "\r\n\r\nes de Sólo Lectura. " + cancelada);
             // The running updater's own file is in use by this very run, and
             // is set aside rather than overwritten.
-            if (!MismaRuta(ruta, d_.ProgramaPropio) && e_.ficheros.FicheroEnUso(ruta)) {
-                const std::string programas = e_.ficheros.ProgramasQueUsan(ruta);
-                throw EFinEjecucion(TFinEjecucion::FicheroEnUso, "El Fichero " + ruta + "\r\n\r\nestá en Uso" +
-                                                                     (programas.empty() ? "" : " por " + programas) +
-                                                                     ". " + cancelada);
-            }
+            if (!MismaRuta(ruta, d_.ProgramaPropio)) ejecucion::ExigirAcceso(e_.ficheros, ruta, cancelada);
         }
     }
     const std::string programa = d_.ModoActualizacion ? CarpetaDe(p_.RutaProgramaInstalado()) : std::string();

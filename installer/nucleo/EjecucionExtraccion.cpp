@@ -54,9 +54,7 @@ void TEjecucion::ComprobarInstalado(int& primerPaso) {
     if (e_.ficheros.FicheroSoloLectura(instalado))
         throw Exception("El Fichero " + instalado + "\r\n\r\nes de Sólo Lectura. " + d_.TextoOperacion() +
                         " Cancelada");
-    if (e_.ficheros.FicheroEnUso(instalado))
-        throw EFinEjecucion(TFinEjecucion::FicheroEnUso,
-                            "El Fichero " + instalado + "\r\n\r\nestá en Uso. " + d_.TextoOperacion() + " Cancelada");
+    ejecucion::ExigirAcceso(e_.ficheros, instalado, d_.TextoOperacion() + " Cancelada");
     const TypeVersion v = e_.ficheros.VersionFichero(instalado, true);
     const uint32_t registrado = p_.CodigoClienteRegistrado();
     d_.CodigoCliente = registrado != 0 ? registrado : d_.DatosWeb.CodigoCliente();

@@ -19,6 +19,7 @@ enum class TFinEjecucion : uint8_t {
     FicheroEnUso,
     VersionMasNueva,  // the installed version is newer than the release
     Bloqueada,        // another user holds the installation's lock
+    SinDerechos,      // this user may not change the installation
     Error,            // any other failure
 };
 

@@ -28,6 +28,8 @@ bool TFicherosWin32::FicheroSoloLectura(const std::string& ruta) { return ::Fich
 
 bool TFicherosWin32::FicheroEnUso(const std::string& ruta) { return ::FicheroEnUso(ruta); }
 
+reintento::AccesoFichero TFicherosWin32::AccesoFichero(const std::string& ruta) { return AccesoExclusivo(ruta); }
+
 std::optional<double> TFicherosWin32::FechaFichero(const std::string& ruta) {
     double dias = 0;
     if (!FechaModificacion(ruta, dias)) return std::nullopt;
@@ -144,8 +146,12 @@ bool TFicherosWin32::BorrarCarpetaVacia(const std::string& carpeta) {
 }
 
 void TFicherosWin32::EscribirFichero(const std::string& ruta, const std::string& contenido) {
-    win::FileHandle f(CreateFileW(Wide(ruta).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    win::FileHandle f;
+    ConReintentosFichero("escribir " + ruta, [&]() -> DWORD {
+        f.reset(CreateFileW(Wide(ruta).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+        return f ? 0 : GetLastError();
+    });
     DWORD escritos = 0;
     if (!f || !WriteFile(f.get(), contenido.data(), static_cast<DWORD>(contenido.size()), &escritos, nullptr) ||
         escritos != contenido.size() || !FlushFileBuffers(f.get()))
@@ -160,15 +166,26 @@ bool TFicherosWin32::PuntoDeReparse(const std::string& ruta) {
 void TFicherosWin32::ReemplazarPrograma(const std::string& nuevo, const std::string& programa,
                                        const std::string& apartado) {
     const std::wstring n = Wide(nuevo), p = Wide(programa), a = Wide(apartado);
+    const auto mover = [](const std::wstring& de, const std::wstring& a, DWORD flags) -> DWORD {
+        return MoveFileExW(de.c_str(), a.c_str(), flags) ? 0 : GetLastError();
+    };
     // One rename that replaces: the path names the old file or the new one,
     // never neither. The system refuses it while the old file is a running
     // image; that one can only be renamed, so it goes aside first and the
     // path is without a file between two renames, nothing written between.
-    if (MoveFileExW(n.c_str(), p.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return;
+    // A scanner holding the new file a moment is waited out; a running image
+    // is not waited for (it stays running).
+    const DWORD reemplazo = mover(n, p, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    if (reemplazo == 0) return;
+    if (reemplazo == ERROR_SHARING_VIOLATION &&
+        ConReintentosFichero("reemplazar " + programa, [&] { return mover(n, p, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH); }))
+        return;
     if (GetFileAttributesW(a.c_str()) != INVALID_FILE_ATTRIBUTES) DeleteFileW(a.c_str());
-    if (!MoveFileExW(p.c_str(), a.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (!ConReintentosFichero("apartar " + programa,
+                              [&] { return mover(p, a, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH); }))
         win::RaiseLastOSError(programa);
-    if (!MoveFileExW(n.c_str(), p.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    if (!ConReintentosFichero("renombrar " + nuevo + " a " + programa,
+                              [&] { return mover(n, p, MOVEFILE_WRITE_THROUGH); })) {
         const DWORD codigo = GetLastError();
         MoveFileExW(a.c_str(), p.c_str(), MOVEFILE_WRITE_THROUGH);
         SetLastError(codigo);

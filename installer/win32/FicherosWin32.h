@@ -15,6 +15,7 @@ public:
     bool DirectorioExiste(const std::string& ruta) override;
     bool FicheroSoloLectura(const std::string& ruta) override;
     bool FicheroEnUso(const std::string& ruta) override;
+    reintento::AccesoFichero AccesoFichero(const std::string& ruta) override;
     std::optional<double> FechaFichero(const std::string& ruta) override;
     int64_t TamanoFichero(const std::string& ruta) override;
     int64_t EspacioLibre(const std::string& carpeta) override;

@@ -104,7 +104,7 @@ TEST(Desatendido, EachEndHasItsExitCode) {
         {TFinEjecucion::Correcta, 0},        {TFinEjecucion::Cancelada, 1},     {TFinEjecucion::SinConexion, 2},
         {TFinEjecucion::DescargaFallida, 3}, {TFinEjecucion::ArchivoDanado, 4}, {TFinEjecucion::FirmaRechazada, 5},
         {TFinEjecucion::FicheroEnUso, 6},    {TFinEjecucion::VersionMasNueva, 7}, {TFinEjecucion::Bloqueada, 8},
-        {TFinEjecucion::Error, 9},           {TFinEjecucion::EnCurso, 9},
+        {TFinEjecucion::SinDerechos, 11},    {TFinEjecucion::Error, 9},         {TFinEjecucion::EnCurso, 9},
     };
     for (const auto& [fin, codigo] : casos) EXPECT_EQ(CodigoDeFin(fin), codigo) << static_cast<int>(fin);
 }

@@ -69,6 +69,10 @@ TEST(Comprobacion, DestinoAntesDeCambiarNada) {
          "Cancelada"},
         {"en uso", [](Falso& f) { f.enUso.insert(kPrograma + "A.DLL"); },
          "El Fichero C:\\Kavo\\Conta\\Programa\\A.DLL\r\n\r\nestá en Uso. Actualización Cancelada"},
+        // Denied is a rights problem, whatever the system might say of users.
+        {"sin derechos", [](Falso& f) { f.sinDerechos.insert(kPrograma + "A.DLL"); },
+         "No tiene derechos para cambiar el Fichero C:\\Kavo\\Conta\\Programa\\A.DLL\r\n\r\nPida a un "
+         "administrador que actualice. Actualización Cancelada"},
         {"sólo lectura pero no se reemplaza", [](Falso& f) { f.soloLectura.insert(kPrograma + "B.DLL"); }, nullptr},
         {"sin permiso de escritura", [](Falso& f) { f.sinEscritura.insert(kPrograma); },
          "No se puede escribir en la carpeta C:\\Kavo\\Conta\\Programa\\\r\n\r\nActualización Cancelada"},

@@ -148,6 +148,10 @@ public:
     }
     bool FicheroSoloLectura(const std::string& r) override { return soloLectura.count(r) > 0; }
     bool FicheroEnUso(const std::string& r) override { return enUso.count(r) > 0 || enEjecucion.count(r) > 0; }
+    reintento::AccesoFichero AccesoFichero(const std::string& r) override {
+        if (sinDerechos.count(r)) return reintento::AccesoFichero::SinDerechos;
+        return FicheroEnUso(r) ? reintento::AccesoFichero::EnUso : reintento::AccesoFichero::Libre;
+    }
     std::optional<double> FechaFichero(const std::string& r) override {
         if (!ficheros.count(r)) return std::nullopt;
         return fechas.count(r) ? fechas[r] : 0.0;
@@ -574,7 +578,7 @@ public:
         return d.VersionesInstaladas;
     }
 
-    std::set<std::string> soloLectura, enUso, carpetas, firmasMalas;
+    std::set<std::string> soloLectura, enUso, sinDerechos, carpetas, firmasMalas;
     std::set<std::string> enEjecucion;  // images of running programs: renamed, never deleted
     std::set<std::string> enlaces;      // junctions and other reparse points
     std::string diarioAbierto;

@@ -23,6 +23,8 @@ TEST(Fin, CadaFinalConSuCodigoDeSalida) {
          [](Falso& f) { f.servidor["QTR.KAV"].push_back({"Conta\\Programa\\MALA.DLL", teSiempre, "m", 100, true}); }, 9},
         {"en uso", [](Falso& f) { f.enUso.insert(kPrograma + "A.DLL"); }, 6},
         {"programa en uso", [](Falso& f) { f.enUso.insert(kPrograma + "CONTA.EXE"); }, 6},
+        {"sin derechos", [](Falso& f) { f.sinDerechos.insert(kPrograma + "A.DLL"); }, 11},
+        {"programa sin derechos", [](Falso& f) { f.sinDerechos.insert(kPrograma + "CONTA.EXE"); }, 11},
         {"archivo dañado", [](Falso& f) { f.corruptos["QTR.KAV"] = "CRC incorrecto"; }, 4},
         {"firma local",
          [](Falso& f) {

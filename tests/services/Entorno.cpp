@@ -90,8 +90,9 @@ Ayudante::~Ayudante() {
     }
 }
 
-FicheroRetenido::FicheroRetenido(const std::string& ruta)
-    : ayudante_("retener " + Comillas(ruta) + " " + Comillas(ruta + ".retenido")) {
+FicheroRetenido::FicheroRetenido(const std::string& ruta, int ms)
+    : ayudante_("retener " + Comillas(ruta) + " " + Comillas(ruta + ".retenido") +
+                (ms ? " " + std::to_string(ms) : std::string())) {
     for (int i = 0; i < 1000 && !Existe(ruta + ".retenido"); ++i) Sleep(10);
     EXPECT_TRUE(Existe(ruta + ".retenido")) << "the helper never held " << ruta;
 }

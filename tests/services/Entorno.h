@@ -50,10 +50,10 @@ private:
 };
 
 // Starts the helper holding `ruta` open without sharing and waits until it
-// has it.
+// has it; with `ms`, the helper lets it go after that long.
 class FicheroRetenido {
 public:
-    explicit FicheroRetenido(const std::string& ruta);
+    explicit FicheroRetenido(const std::string& ruta, int ms = 0);
 
 private:
     Ayudante ayudante_;

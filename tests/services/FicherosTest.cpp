@@ -45,6 +45,49 @@ struct ContarBombeos {
     ui::IdleHook anterior;
 };
 
+// A file another program holds for a moment, as a scanner holds one just
+// written, is waited for: each operation ends done once it is let go.
+TEST(RetencionBreve, EachOperationWaitsForAFileHeldAMoment) {
+    struct Caso {
+        const char* nombre;
+        std::function<bool(const std::string& retenido, const std::string& otro)> operacion;
+        const char* queda;  // the held file's content afterwards; nullptr: gone
+    };
+    const Caso casos[] = {
+        {"borrar", [](const std::string& r, const std::string&) { return BorrarFichero(r, true); }, nullptr},
+        {"renombrar", [](const std::string& r, const std::string& o) { return RenombrarFichero(r, o + ".nuevo", true); },
+         nullptr},
+        {"copiar encima", [](const std::string& r, const std::string& o) { return CopiarFichero(o, r, false, true); },
+         "otro"},
+        {"abrir para escribir", [](const std::string& r, const std::string&) { return !FicheroEnUso(r); }, "retenido"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        CarpetaPrueba dir;
+        const std::string retenido = dir / "nuevo.bpl", otro = dir / "otro.bpl";
+        EscribirFichero(retenido, "retenido");
+        EscribirFichero(otro, "otro");
+        prueba::FicheroRetenido escaner(retenido, 1500);
+        const ULONGLONG inicio = GetTickCount64();
+        EXPECT_TRUE(c.operacion(retenido, otro));
+        EXPECT_GE(GetTickCount64() - inicio, 500u) << "done while the file was held";
+        if (c.queda) EXPECT_EQ(LeerFichero(retenido), c.queda);
+        else EXPECT_FALSE(Existe(retenido));
+    }
+}
+
+// A file held past the wait is in use (a sharing violation), not a rights
+// problem; the wait is bounded.
+TEST(RetencionBreve, AFileStillHeldIsInUse) {
+    CarpetaPrueba dir;
+    const std::string retenido = dir / "nuevo.bpl";
+    EscribirFichero(retenido, "x");
+    prueba::FicheroRetenido escaner(retenido);
+    const ULONGLONG inicio = GetTickCount64();
+    EXPECT_EQ(AccesoExclusivo(retenido), reintento::AccesoFichero::EnUso);
+    EXPECT_LT(GetTickCount64() - inicio, reintento::kPlazoMs + 2000u);
+}
+
 TEST(BorrarFichero, DeletesOrSaysWhy) {
     CarpetaPrueba dir;
     const std::string libre = dir / "libre.txt", usado = dir / "usado.txt",
