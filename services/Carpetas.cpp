@@ -16,8 +16,9 @@ std::string PalabraProducto = "Rolda";
 
 namespace {
 
-void Comprobar(HRESULT hr) {
-    if (FAILED(hr)) throw Exception(win::SysErrorMessage(DWORD(hr)));
+// `ruta`, when given, is named after the system's text.
+void Comprobar(HRESULT hr, const std::string& ruta = {}) {
+    if (FAILED(hr)) throw Exception(win::SysErrorMessage(DWORD(hr)) + (ruta.empty() ? "" : "\r\n" + ruta));
 }
 
 const char kDescripcionAcceso[] =
@@ -57,8 +58,11 @@ void CrearAccesoDirecto(const std::string& destino, const std::string& nombre,
 
     if (!icono.empty() && FicheroExiste(icono)) enlace->SetIconLocation(text::Wide(icono).c_str(), -1);
     const std::string carpetaDestino = destino.substr(0, destino.find_last_of('\\') + 1);
-    enlace->SetPath(text::Wide(destino).c_str());
-    enlace->SetWorkingDirectory(text::Wide(carpetaDestino).c_str());
+    const std::string acceso = carpeta + nombre + ".lnk";
+    Comprobar(enlace->SetPath(text::Wide(destino).c_str()), acceso);
+    Comprobar(enlace->SetWorkingDirectory(text::Wide(carpetaDestino).c_str()), acceso);
     enlace->SetDescription(text::Wide(kDescripcionAcceso).c_str());
-    fichero->Save(text::Wide(carpeta + nombre + ".lnk").c_str(), TRUE);
+    // A protected (controlled folder access) or redirected desktop refuses
+    // the file here.
+    Comprobar(fichero->Save(text::Wide(acceso).c_str(), TRUE), acceso);
 }

@@ -20,6 +20,8 @@ std::string CarpetaEscritorio();
 // Writes the shortcut carpeta + nombre + ".lnk" (the folder ends with a
 // backslash) to the program `destino`, working in the program's folder,
 // with the icon of `icono` when that file exists. Overwrites a shortcut of
-// that name. COM must be initialised; a missing shell link object throws.
+// that name. COM must be initialised; raises the system's text and the
+// shortcut's path when it cannot be written (or the shell link object is
+// missing).
 void CrearAccesoDirecto(const std::string& destino, const std::string& nombre,
                         const std::string& carpeta, const std::string& icono);

@@ -240,7 +240,7 @@ void TEjecucion::Completar() {
     if (d_.ModoActualizacion) {
         OfrecerAbrirPrograma();
     } else {
-        Mensaje(d_.TextoOperacion() + " Correcta", TipoMensaje::Informacion, BotonesMensaje::Ok);
+        Mensaje(d_.TextoOperacion() + " Correcta" + avisoFinal_, TipoMensaje::Informacion, BotonesMensaje::Ok);
         v_.Fase(TFase::Instalada);
     }
 }
@@ -259,7 +259,7 @@ void TEjecucion::MotorNoInstalado(const std::string& texto) {
 void TEjecucion::RechazarArranque() { d_.Fin = TFinEjecucion::FirmaRechazada; }
 
 void TEjecucion::OfrecerAbrirPrograma() {
-    if (Mensaje(d_.TextoOperacion() + " Correcta\n\r\n\r" + p_.PreguntaFinal(), TipoMensaje::Informacion,
+    if (Mensaje(d_.TextoOperacion() + " Correcta" + avisoFinal_ + "\n\r\n\r" + p_.PreguntaFinal(), TipoMensaje::Informacion,
                 BotonesMensaje::SiNo) != mrYes) {
         v_.Cerrar();  // no question: the run has finished
         return;

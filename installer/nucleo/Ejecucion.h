@@ -135,6 +135,7 @@ private:
     std::string CarpetaDestino(std::string carpeta);
     void PrepararCopias();
     void RetirarObsoletos();
+    void CrearAccesos();
     std::string ArchivoDelPaso(TPasoExtraccion paso);
     void DescargarPrograma();
     std::string DiferenciasAplicables();
@@ -162,5 +163,8 @@ private:
     int ficherosEscritos_ = 0;  // by the archive being extracted
     // The backup folder of this update, before the first change.
     std::string copiasPorHacer_;
+    // What went wrong without undoing the run (the desktop shortcut), said
+    // after "... Correcta"; empty when nothing did.
+    std::string avisoFinal_;
     TCopiaSeguridad copia_;
 };

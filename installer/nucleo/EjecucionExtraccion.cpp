@@ -254,13 +254,25 @@ bool TEjecucion::ExtraerPasos() {
             if (paso == pePrograma) {
                 if (!d_.ModoActualizacion && !d_.HayExternos) {
                     if (!e_.ficheros.DirectorioExiste(d_.DirDatos)) e_.ficheros.CrearCarpeta(d_.DirDatos);
-                    p_.CrearAccesos();
+                    CrearAccesos();
                 }
                 resultado = true;
             }
         }
     }
     return resultado;
+}
+
+// The programs are in place: a desktop the system keeps shut (controlled
+// folder access, a redirected or missing desktop) costs only the shortcut,
+// which the log and the final message name rather than hide.
+void TEjecucion::CrearAccesos() {
+    try {
+        p_.CrearAccesos();
+    } catch (const std::exception& e) {
+        Anotar(std::string("No se ha podido crear el acceso directo del escritorio: ") + e.what());
+        avisoFinal_ = std::string("\r\n\r\nNo se ha podido crear el acceso directo del escritorio:\r\n") + e.what();
+    }
 }
 
 // The program folder of a first installation: only administrators and

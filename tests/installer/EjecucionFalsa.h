@@ -563,10 +563,12 @@ public:
     std::string CarpetaEscritorio() override { return escritorio; }
     void CrearAccesoDirecto(const std::string& destino, const std::string&, const std::string&,
                             const std::string&) override {
+        if (!accesoFalla.empty()) throw Exception(accesoFalla);
         log.push_back("CrearAccesos");
         accesoA = destino;
     }
     std::string accesoA;  // what the desktop shortcut starts
+    std::string accesoFalla;  // the system's refusal of the shortcut; empty: written
     void EscribirIniBtrieve(const std::string& ini) override { log.push_back("IniBtrieve:" + ini); }
     // The program's settings file in the folder the user entered.
     std::string RutaIni() override { return ConBarraFinal(textoDir) + d.SubdirPrograma() + "CONTA.INI"; }

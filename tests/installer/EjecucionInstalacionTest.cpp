@@ -187,6 +187,19 @@ TEST(Instalacion, FinalSegunMotorYExternos) {
     }
 }
 
+// A desktop that refuses the shortcut leaves the installation done, and the
+// final message says what is missing, with the system's reason.
+TEST(Instalacion, UnAccesoDirectoRechazadoSeDiceAlFinal) {
+    Falso f;
+    f.d.TipoMotor = tmBtrieve6;
+    f.accesoFalla = "Acceso denegado.\r\nC:\\Users\\ana\\Desktop\\ContaKavo.lnk";
+    f.servidor["QTR.KAV"] = {{"Conta\\Programa\\CONTA.EXE", teSiempre, "x"}};
+    f.Instalar();
+    EXPECT_EQ(f.d.Fin, TFinEjecucion::Correcta);
+    EXPECT_TRUE(f.Vio("Mensaje:Instalación Correcta\r\n\r\nNo se ha podido crear el acceso directo del escritorio:"
+                      "\r\nAcceso denegado.\r\nC:\\Users\\ana\\Desktop\\ContaKavo.lnk"));
+}
+
 // The closing question starts the program where the run put it, also after a
 // local first installation, whose DirEjecutable stays the installer's own
 // folder (it holds only the archives); "No" closes the window.
