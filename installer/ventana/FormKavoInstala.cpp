@@ -58,6 +58,11 @@ void TFFormKavoInstala::CrearComponentes() {
     bInstalar = PanelKavo2->Crear<TButton>("bInstalar", Limites{407, 433, 75, 25}, "Instalar");
     bCancelar = PanelKavo2->Crear<TButton>("bCancelar", Limites{496, 433, 75, 25}, "Salir");
     bInstalar->SetDefault(true);
+    // The keyboard: the page's controls, then the buttons; Alt with each
+    // button's initial.
+    PanelKavo2->OrdenTabulacion({PanelFrame, bInstalar, bCancelar});
+    bInstalar->SetTeclaAcceso(TControl::kInicial);
+    bCancelar->SetTeclaAcceso(TControl::kInicial);
 
     OnActivate = [this] { FormActivate(); };
     OnCloseQuery = [this](bool& puede) { FormCloseQuery(puede); };

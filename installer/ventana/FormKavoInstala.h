@@ -26,6 +26,7 @@
 #include "Framepsql.h"
 #include "RegistroLanzamiento.h"
 #include "ReglasInstalador.h"
+#include "TecladoVentana.h"
 #include "ModoLocal.h"
 #include "LibActualizadorComun.h"
 #include "LibActualizadorConta.h"
@@ -131,6 +132,7 @@ protected:
     void BotonesEnReposo();
     void BotonesTrabajando();
     void BotonesMotor();
+    void AplicarTeclado();
     void CrearPaginas();
     // The release choice: the descriptions the vendor published decide
     // between the archive at hand, the V2 and the beta.
@@ -154,6 +156,7 @@ private:
     void FundidoSalida();
     void CerrarSegun(TDecisionCierre decision);
     bool cierreSinPregunta_ = false;
+    TAspectoBotones aspecto_ = TAspectoBotones::Reposo;
     // The run answered Escape or the cancel button with a close.
     bool cierreDecidido_ = false;
     // Ticks of the watch while the installer's window has not come up.

@@ -3,25 +3,31 @@
 #include "FormKavoInstala.h"
 
 void TFFormKavoInstala::BotonesEnReposo() {
+    aspecto_ = TAspectoBotones::Reposo;
     bInstalar->SetEnabled(true);
-    bInstalar->SetDefault(true);
     bCancelar->SetEnabled(true);
     bCancelar->SetCaption("Salir");
-    bCancelar->SetDefault(false);
 }
 
 void TFFormKavoInstala::BotonesTrabajando() {
+    aspecto_ = TAspectoBotones::Trabajando;
     bInstalar->SetEnabled(false);
-    bInstalar->SetDefault(false);
     bCancelar->SetCaption("Cancelar");
-    bCancelar->SetDefault(true);
 }
 
 void TFFormKavoInstala::BotonesMotor() {
+    aspecto_ = TAspectoBotones::Motor;
     bInstalar->SetEnabled(true);
-    bInstalar->SetDefault(false);
     bCancelar->SetCaption("Cancelar");
-    bCancelar->SetDefault(true);
+}
+
+// The default button and the focus follow the looks and the page in front.
+void TFFormKavoInstala::AplicarTeclado() {
+    const TTecladoVentana t = TecladoVentana(aspecto_, PaginaActual, bInstalar->Visible());
+    bInstalar->SetDefault(t.predeterminado == TBotonVentana::Instalar);
+    bCancelar->SetDefault(t.predeterminado == TBotonVentana::Cancelar);
+    forms::TControl* boton = t.predeterminado == TBotonVentana::Instalar ? bInstalar : bCancelar;
+    Enfocar(t.foco == TFocoPagina::CarpetaPrograma ? PaginaDirectorio->eDirPrograma : boton);
 }
 
 void TFFormKavoInstala::MostrarPagina(TPagina pagina, bool desactivarActual) {
@@ -35,6 +41,7 @@ void TFFormKavoInstala::MostrarPagina(TPagina pagina, bool desactivarActual) {
     // Without the engine's page, only the folder's page has the button.
     const bool sinPaginaMotor = ModoActualizacion || TipoMotor == tmBtrieve6;
     bInstalar->SetVisible(!sinPaginaMotor || pagina == pgPrograma);
+    AplicarTeclado();
     forms::Application().ProcessMessages();
 }
 
@@ -64,6 +71,7 @@ void TFFormKavoInstala::PaginaInstalando() {
     PaginaInstalacion->BringToFront();
     PanelFrame->SetEnabled(true);
     BotonesTrabajando();
+    AplicarTeclado();
 }
 
 void TFFormKavoInstala::VerReposo(bool reiniciar) {

@@ -18,6 +18,13 @@ TFFramePrograma::TFFramePrograma(TContenedor* padre, const std::string& nombre) 
                                                   "Comprobar Actualizaciones");
     cbComprobarActualizaciones->SetHint("El programa comprobará automáticamente la existencia de actualizaciones");
     cbComprobarActualizaciones->SetVisible(false);
+    // The label names the edit for screen readers (it comes just before it)
+    // and gives it its access key; the folder button follows the edit.
+    gbEditPrograma->OrdenTabulacion({lbDirPrograma, eDirPrograma, bDirPrograma});
+    OrdenTabulacion({gbEditPrograma, cbComprobarActualizaciones});
+    eDirPrograma->SetTeclaAcceso('D');
+    bDirPrograma->SetTeclaAcceso('E');
+    cbComprobarActualizaciones->SetTeclaAcceso(TControl::kInicial);
     bDirPrograma->MostrarIconoCarpeta();
     bDirPrograma->OnClick = [this] { bDirProgramaClick(); };
 }

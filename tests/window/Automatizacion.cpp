@@ -2,6 +2,7 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -200,6 +201,24 @@ void PulsarTecla(HWND ventana, WORD tecla) {
     PostMessageW(ventana, WM_KEYUP, tecla, static_cast<LPARAM>(0xC0000001u));
 }
 
+void PulsarAlt(HWND ventana, char letra) {
+    // Bit 29: the Alt key was down (the context code).
+    PostMessageW(ventana, WM_SYSKEYDOWN, static_cast<WPARAM>(letra), static_cast<LPARAM>(0x20000001u));
+    PostMessageW(ventana, WM_SYSKEYUP, static_cast<WPARAM>(letra), static_cast<LPARAM>(0xE0000001u));
+}
+
+HWND Foco(HWND ventana) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof(info);
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(ventana, nullptr), &info)) return nullptr;
+    return info.hwndFocus;
+}
+
+void PulsarTeclaEnFoco(HWND ventana, WORD tecla) {
+    HWND foco = Foco(ventana);
+    PulsarTecla(foco ? foco : ventana, tecla);
+}
+
 int Opacidad(HWND h) {
     BYTE alfa = 255;
     DWORD flags = 0;
@@ -328,6 +347,11 @@ std::string RegistroComprimido(uint16_t anio, uint8_t mes, uint8_t dia, uint32_t
 }
 
 // --- files ---------------------------------------------------------------
+
+std::string RutaWindows(std::string unix) {
+    std::replace(unix.begin(), unix.end(), '/', '\\');
+    return "Z:" + unix;
+}
 
 void EscribirFichero(const std::string& ruta, const std::string& contenido) {
     std::ofstream f(std::filesystem::path(Wide(ruta)), std::ios::binary);

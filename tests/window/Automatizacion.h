@@ -16,6 +16,14 @@ namespace prueba {
 
 using namespace std::chrono_literals;
 
+// Waits until the condition holds (up to 20 s).
+template <typename F>
+inline bool Esperar(F condicion) {
+    for (int i = 0; i < 200; ++i, Sleep(100))
+        if (condicion()) return true;
+    return condicion();
+}
+
 // A started program; killed when the test ends without closing it.
 class Proceso {
 public:
@@ -58,6 +66,12 @@ void MoverPuntero(int x, int y);
 // How many pixels of the window, as the screen shows it, have exactly this colour.
 int PixelesDeColor(HWND h, COLORREF color);
 void PulsarTecla(HWND ventana, WORD tecla);
+// Alt and a letter, as the keyboard sends them to the window.
+void PulsarAlt(HWND ventana, char letra);
+// The control with the keyboard focus in the window's program (nullptr: none).
+HWND Foco(HWND ventana);
+// A key pressed where the focus is, as the keyboard would send it.
+void PulsarTeclaEnFoco(HWND ventana, WORD tecla);
 // The window's opacity; 255 for a window that is not layered.
 int Opacidad(HWND h);
 
@@ -88,6 +102,9 @@ std::array<uint8_t, 128> DatosLanzamiento(unsigned anio, unsigned mes, unsigned 
 // code, and the accounting program's version.
 std::string RegistroComprimido(uint16_t anio, uint8_t mes, uint8_t dia, uint32_t codigo, uint16_t major,
                                uint16_t minor);
+
+// A path of the build (as CMake names it) as Windows programs see it.
+std::string RutaWindows(std::string unix);
 
 // Helpers for files in the tests' folders.
 void EscribirFichero(const std::string& ruta, const std::string& contenido);

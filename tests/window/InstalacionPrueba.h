@@ -134,14 +134,6 @@ inline Ventana Arrancar(const std::string& exe, const std::vector<std::string>& 
     return v;
 }
 
-// Waits until the condition holds (up to 20 s).
-template <typename F>
-inline bool Esperar(F condicion) {
-    for (int i = 0; i < 200; ++i, Sleep(100))
-        if (condicion()) return true;
-    return condicion();
-}
-
 // Presses the button and waits until the box is gone, so that the next one
 // looked for is not this one on its way out.
 inline void ResponderYCerrar(const Dialogo& d, const std::string& boton) {

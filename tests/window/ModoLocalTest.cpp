@@ -24,11 +24,6 @@ constexpr const char* kUrlBase = "http://www.kavo.es/_descargas_/externos/Conta/
 constexpr COLORREF kAzul = RGB(0, 0, 255);
 constexpr COLORREF kNaranja = RGB(255, 207, 159);
 
-std::string RutaWindows(std::string p) {
-    std::replace(p.begin(), p.end(), '/', '\\');
-    return "Z:" + p;
-}
-
 std::string Leer(const std::string& ruta) {
     std::ifstream f(std::filesystem::path(text::Wide(ruta)), std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(f)), {});

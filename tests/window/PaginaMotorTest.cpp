@@ -24,12 +24,6 @@ namespace {
 const char* const kEsperando = "Esperando que finalice la instalación del motor de la base de datos.";
 const char* const kCompletada = "Instalación del motor del base de datos completada.";
 
-std::string Ruta(const char* deCMake) {
-    std::string p = std::string("Z:") + deCMake;
-    std::replace(p.begin(), p.end(), '/', '\\');
-    return p;
-}
-
 std::string Leer(const std::string& ruta) {
     std::ifstream f(std::filesystem::path(Wide(ruta)), std::ios::binary);
     std::ostringstream s;
@@ -64,7 +58,7 @@ public:
           tipo_(uint8_t(tipoMotor)) {
         const std::string instalador = carpeta_ + "instalador\\";
         CreateDirectoryW(Wide(instalador).c_str(), nullptr);
-        ConstruirInstalador(Ruta(KV_MOTOR_PRUEBA_EXE), instalador + "MOTOR.EXE",
+        ConstruirInstalador(RutaWindows(KV_MOTOR_PRUEBA_EXE), instalador + "MOTOR.EXE",
                             DatosLanzamiento(2026, 11, 20, 4711, 10, 5, tipoMotor));
         // Local mode with its archive beside it: the start-up asks no server.
         EscribirFichero(instalador + "MOTOR.INI", "[PATH]\r\nLOCAL=1\r\nFICHERO=QTR.KAV\r\n");
@@ -102,7 +96,7 @@ public:
 
 private:
     static void Simulador(const std::string& copia) {
-        ASSERT_TRUE(CopyFileW(Wide(Ruta(KV_SIMULADOR_EXE)).c_str(), Wide(copia).c_str(), FALSE)) << copia;
+        ASSERT_TRUE(CopyFileW(Wide(RutaWindows(KV_SIMULADOR_EXE)).c_str(), Wide(copia).c_str(), FALSE)) << copia;
     }
     std::string carpeta_, base_;
     uint8_t tipo_;
@@ -271,6 +265,21 @@ TEST(PaginaMotorSinInstalador, SigueEsperandoYCancelarCierra) {
     EXPECT_EQ(i.TextoDe("LbMotor"), "");
     i.Captura("sin_instalador");
     i.Pulsar("bCancelar");
+    EXPECT_FALSE(EsperarDialogo(i.Pid(), 2s).has_value());
+    EXPECT_TRUE(i.Fin());
+}
+
+// The engine page by keyboard: "Cancelar" is the default and has the focus;
+// Tab reaches the options and from there Enter still means the default,
+// which closes the finished run's window without a question.
+TEST(PaginaMotorTeclado, CancelarPredeterminadoConIntro) {
+    Instalacion i("teclado", 0, true);
+    EsperarOfrecida(i, " Pervasive Sql 12 ");
+    ASSERT_TRUE(Hasta([&] { return Foco(i.h) == Control(i.h, "bCancelar"); }));
+    PulsarTeclaEnFoco(i.h, VK_TAB);
+    const std::vector<HWND> opciones = Opciones(Control(i.h, "RadioGroup1"));
+    ASSERT_TRUE(Hasta([&] { return std::find(opciones.begin(), opciones.end(), Foco(i.h)) != opciones.end(); }));
+    PulsarTeclaEnFoco(i.h, VK_RETURN);
     EXPECT_FALSE(EsperarDialogo(i.Pid(), 2s).has_value());
     EXPECT_TRUE(i.Fin());
 }

@@ -19,11 +19,7 @@ using namespace prueba;
 
 namespace {
 
-std::string Programa() {
-    std::string p = "Z:" KV_ACTUALIZADOR_EXE;
-    std::replace(p.begin(), p.end(), '/', '\\');
-    return p;
-}
+std::string Programa() { return RutaWindows(KV_ACTUALIZADOR_EXE); }
 
 // The vendor's server as the tests publish it: the beta description of the
 // accounting product, and the per-installation records of customers.

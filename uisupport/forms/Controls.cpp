@@ -11,7 +11,14 @@ namespace forms {
 
 namespace {
 constexpr const wchar_t* kPropNombre = L"KvNombre";
+// Child identifiers start above the dialog manager's own (IDOK, IDCANCEL...).
+constexpr int kPrimerId = 1000;
+int g_siguienteId = kPrimerId;
+
+bool EsBotonPulsable(HWND h) {
+    return (SendMessageW(h, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0;
 }
+}  // namespace
 
 TControl::~TControl() {
     if (hwnd_ && IsWindow(hwnd_)) {
@@ -35,8 +42,14 @@ void TControl::CrearVentana(const wchar_t* clase, DWORD estilo, DWORD estiloEx, 
     if (padre) estilo |= WS_CHILD | WS_CLIPSIBLINGS;
     // The object pointer travels in lpCreateParams so our own classes can
     // route messages from the very first one.
+    // A tab stop starts a group of its own: the arrow keys stay out of the
+    // way, except among option buttons, which group themselves.
+    if (estilo & WS_TABSTOP) estilo |= WS_GROUP;
+    // Children get an identifier each, by which the dialog manager names the
+    // default button.
+    HMENU id = padre ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(g_siguienteId++)) : nullptr;
     hwnd_ = CreateWindowExW(estiloEx, clase, text::Wide(caption).c_str(), estilo, l.x, l.y, l.ancho, l.alto,
-                            hpadre, nullptr, GetModuleHandleW(nullptr), this);
+                            hpadre, id, GetModuleHandleW(nullptr), this);
     if (!hwnd_) win::RaiseLastOSError(nombre);
     // Win32 keeps the first child on top; the program's layouts expect each
     // new control above the ones created before it.
@@ -55,6 +68,24 @@ std::string TControl::Caption() const {
     n = GetWindowTextW(hwnd_, w.data(), n + 1);
     w.resize(static_cast<size_t>(n));
     return text::Narrow(w);
+}
+
+char TControl::TeclaAcceso() const {
+    auto mayuscula = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    if (teclaAcceso_ != kInicial) return mayuscula(teclaAcceso_);
+    for (char c : Caption())
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return mayuscula(c);
+    return 0;
+}
+
+void TControl::Activar() { SetFocus(hwnd_); }
+
+bool TControl::Alcanzable() const {
+    for (HWND h = hwnd_; h; h = GetParent(h)) {
+        if (!IsWindowEnabled(h) || !(GetWindowLongPtrW(h, GWL_STYLE) & WS_VISIBLE)) return false;
+        if (!(GetWindowLongPtrW(h, GWL_STYLE) & WS_CHILD)) break;
+    }
+    return true;
 }
 
 void TControl::SetEnabled(bool activo) { EnableWindow(hwnd_, activo); }
@@ -110,6 +141,51 @@ TControl* TContenedor::Buscar(const std::string& nombre) const {
     return nullptr;
 }
 
+void TContenedor::OrdenTabulacion(std::initializer_list<TControl*> orden) {
+    // Each one to the top, the last first: the first ends on top.
+    for (auto it = std::rbegin(orden); it != std::rend(orden); ++it)
+        SetWindowPos((*it)->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+TControl* TContenedor::ConTeclaAcceso(char tecla) const {
+    for (const auto& h : hijos_) {
+        if (h->TeclaAcceso() == tecla && h->Alcanzable()) return h.get();
+        if (auto* c = dynamic_cast<TContenedor*>(h.get()))
+            if (auto* r = c->ConTeclaAcceso(tecla)) return r;
+    }
+    return nullptr;
+}
+
+TControl* TContenedor::ConId(int id) const {
+    for (const auto& h : hijos_) {
+        if (GetDlgCtrlID(h->Handle()) == id) return h.get();
+        if (auto* c = dynamic_cast<TContenedor*>(h.get()))
+            if (auto* r = c->ConId(id)) return r;
+    }
+    return nullptr;
+}
+
+void TContenedor::Enfocar(TControl* control) {
+    foco_ = control ? control->Handle() : nullptr;
+    // Not while another window is active: the focus would activate ours.
+    if (foco_ && GetActiveWindow() == hwnd_ && control->Alcanzable()) SetFocus(foco_);
+}
+
+HWND TContenedor::BotonParaIntro() const {
+    HWND foco = GetFocus();
+    if (foco && IsChild(hwnd_, foco) && EsBotonPulsable(foco)) return foco;
+    std::vector<const TContenedor*> pendientes{this};
+    while (!pendientes.empty()) {
+        const TContenedor* c = pendientes.back();
+        pendientes.pop_back();
+        for (const auto& h : c->hijos_) {
+            if (auto* b = dynamic_cast<TButton*>(h.get()); b && b->Default() && b->Alcanzable()) return b->Handle();
+            if (auto* sub = dynamic_cast<TContenedor*>(h.get())) pendientes.push_back(sub);
+        }
+    }
+    return nullptr;
+}
+
 void TContenedor::SetColor(COLORREF c) {
     color_ = c;
     pincel_.reset();
@@ -153,10 +229,35 @@ LRESULT TContenedor::Procesar(UINT msg, WPARAM wp, LPARAM lp) {
         EndPaint(hwnd_, &ps);
         return 0;
     }
-    case WM_COMMAND:
-        // Controls report to their parent; hand the report back to the object.
-        if (auto* c = Desde(reinterpret_cast<HWND>(lp))) c->Notificacion(HIWORD(wp));
+    case WM_COMMAND: {
+        // Controls report to their parent; hand the report back to the
+        // object. The dialog manager names the default button by identifier
+        // alone when it is not a direct child.
+        TControl* c = lp ? Desde(reinterpret_cast<HWND>(lp)) : ConId(LOWORD(wp));
+        if (c && (lp || c->Alcanzable())) c->Notificacion(HIWORD(wp));
         return 0;
+    }
+    case DM_GETDEFID:
+        if (HWND b = BotonParaIntro()) return MAKELRESULT(GetDlgCtrlID(b), DC_HASDEFID);
+        return 0;
+    case WM_ACTIVATE:
+        if (GetParent(hwnd_)) break;
+        if (LOWORD(wp) == WA_INACTIVE) {
+            HWND f = GetFocus();
+            if (f && IsChild(hwnd_, f)) foco_ = f;
+            return 0;
+        }
+        if (HIWORD(wp)) return 0;  // minimised
+        {
+            // The control that had the focus gets it back, or else the first tab stop.
+            TControl* antes = foco_ && IsWindow(foco_) ? Desde(foco_) : nullptr;
+            HWND destino = antes && antes->Alcanzable() ? foco_ : GetNextDlgTabItem(hwnd_, nullptr, FALSE);
+            if (destino) {
+                SetFocus(destino);
+                return 0;
+            }
+        }
+        break;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN: {
         HDC dc = reinterpret_cast<HDC>(wp);
@@ -191,6 +292,20 @@ LRESULT CALLBACK TContenedor::Procedimiento(HWND hwnd, UINT msg, WPARAM wp, LPAR
     return hecho ? r : DefWindowProcW(hwnd, msg, wp, lp);
 }
 
+bool TeclaDeVentana(TContenedor& ventana, MSG* msg) {
+    HWND h = ventana.Handle();
+    if (msg->hwnd != h && !IsChild(h, msg->hwnd)) return false;
+    // Alt+letter (the context bit): the access keys of the window's controls.
+    const bool conAlt = (msg->lParam & (1 << 29)) != 0;
+    if (msg->message == WM_SYSKEYDOWN && conAlt && msg->wParam >= 'A' && msg->wParam <= 'Z') {
+        if (TControl* c = ventana.ConTeclaAcceso(static_cast<char>(msg->wParam))) {
+            Application().Proteger([&] { c->Activar(); });
+            return true;
+        }
+    }
+    return IsDialogMessageW(h, msg) != FALSE;
+}
+
 void RegistrarClaseVentana(const wchar_t* nombre, WNDPROC procedimiento, HICON icono) {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof(wc);
@@ -206,7 +321,9 @@ void TContenedor::RegistrarClase() { RegistrarClaseVentana(kClase, &TContenedor:
 
 TPanel::TPanel(TContenedor* padre, const std::string& nombre, const Limites& l, COLORREF color, bool marco) {
     SetColor(color);
-    CrearVentana(kClase, WS_VISIBLE | WS_CLIPCHILDREN, marco ? WS_EX_STATICEDGE : 0, padre, nombre, l, "");
+    // Its controls take part in the window's tab order.
+    CrearVentana(kClase, WS_VISIBLE | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT | (marco ? WS_EX_STATICEDGE : 0), padre,
+                 nombre, l, "");
 }
 
 TFrame::TFrame(TContenedor* padre, const std::string& nombre, const Limites& l) {

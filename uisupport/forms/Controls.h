@@ -4,6 +4,13 @@
 // whose component name is published as the window property "KvNombre" (a
 // global atom), so tests find controls by the names the code uses.
 //
+// Keyboard: the top-level windows run the system's dialog manager in every
+// message loop, so Tab walks the tab stops in z-order (OrdenTabulacion sets
+// it), Enter presses the focused button or else the default one, Escape
+// reaches the window as IDCANCEL, and Alt+letter activates the control with
+// that access key (SetTeclaAcceso). Captions stay exactly as given: the
+// access key is kept beside them, not written into them.
+//
 // Contracts:
 // - A control belongs to its container; destroying the container destroys the
 //   windows of its children (Win32 does) and the objects (the container owns
@@ -15,6 +22,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,6 +73,19 @@ public:
     // A press of any mouse button on the control (labels, pictures, panels).
     std::function<void()> OnMouseDown;
 
+    // The letter that, with Alt, activates the control; kInicial: the first
+    // letter of the caption, whatever the caption is at the time.
+    static constexpr char kInicial = 1;
+    void SetTeclaAcceso(char tecla) { teclaAcceso_ = tecla; }
+    // The access key in upper case, 0 when none.
+    char TeclaAcceso() const;
+    // What Alt plus the access key does: a button is pressed, an edit takes
+    // the focus with its text selected.
+    virtual void Activar();
+    // Visible and enabled, and so are all its parents: a control the user
+    // can reach.
+    bool Alcanzable() const;
+
     // Routing from the container's window procedure.
     virtual void Notificacion(WORD /*codigo*/) {}
     static TControl* Desde(HWND hwnd);
@@ -86,6 +107,7 @@ private:
     Fuente fuente_;
     win::GdiHandle hfont_;
     ATOM atomoNombre_ = 0;
+    char teclaAcceso_ = 0;
 };
 
 // A window of ours that holds other controls and paints its own background:
@@ -107,6 +129,20 @@ public:
         return dynamic_cast<T*>(Buscar(nombre));
     }
 
+    // Puts these children first in the tab order (and so on top of the
+    // others in z-order), in this order. Only for children that overlap no
+    // sibling; the rest keep their order below them.
+    void OrdenTabulacion(std::initializer_list<TControl*> orden);
+    // The reachable child (at any depth) with this access key, nullptr when none.
+    TControl* ConTeclaAcceso(char tecla) const;
+    // The child (at any depth) with this control identifier.
+    TControl* ConId(int id) const;
+
+    // A top-level window: the control that has, or takes when the window is
+    // next activated, the keyboard focus. Without one the first tab stop
+    // takes it.
+    void Enfocar(TControl* control);
+
     COLORREF Color() const { return color_; }
     void SetColor(COLORREF c);
     // Paints this container's background (colour and any picture among its
@@ -127,6 +163,10 @@ protected:
     std::vector<std::unique_ptr<TControl>> hijos_;
 
 private:
+    // The button Enter presses: the focused push button, else the reachable
+    // default one.
+    HWND BotonParaIntro() const;
+    HWND foco_ = nullptr;
     COLORREF color_ = GetSysColor(COLOR_BTNFACE);
     win::GdiHandle pincel_;
 };
@@ -196,6 +236,7 @@ public:
     // A caption too long for one line wraps.
     void SetAjusteLineas();
     void Click();
+    void Activar() override;
     std::function<void()> OnClick;
     void Notificacion(WORD codigo) override;
 
@@ -212,6 +253,7 @@ public:
     // Key code in/out: set it to 0 to swallow the key.
     std::function<void(WORD& tecla)> OnKeyDown;
     void Notificacion(WORD codigo) override;
+    void Activar() override;
 
 private:
     static LRESULT CALLBACK Subclase(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR) noexcept;
@@ -222,6 +264,7 @@ public:
     TCheckBox(TContenedor* padre, const std::string& nombre, const Limites& l, const std::string& caption);
     void SetChecked(bool marcado);
     bool Checked() const;
+    void Activar() override;
 };
 
 class TRadioGroup : public TContenedor {
@@ -262,6 +305,11 @@ void RegistrarClaseVentana(const wchar_t* nombre, WNDPROC procedimiento, HICON i
 // The group-box look: white-or-parent background, etched frame, the caption
 // at the top left. Shared by group boxes and option groups.
 void PintarMarcoGrupo(TContenedor& grupo, HDC dc);
+
+// The keyboard of a top-level window of ours, for its message loop: access
+// keys, then the dialog manager. True when the message was handled (then the
+// loop neither translates nor dispatches it).
+bool TeclaDeVentana(TContenedor& ventana, MSG* msg);
 
 // Registers the window classes and common controls (once per process).
 void IniciarToolkit();

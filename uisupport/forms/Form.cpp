@@ -65,14 +65,18 @@ void TForm::ArrastrarVentana() {
     SendMessageW(hwnd_, WM_SYSCOMMAND, 0xF012, 0);
 }
 
+// Every message loop of the program (the main one and the waits inside long
+// operations) passes its messages here first.
 bool TForm::VistaPreviaTeclas(void* mensaje) {
     auto* msg = static_cast<MSG*>(mensaje);
     TForm* f = g_vistaPrevia;
-    if (!f || !f->OnKeyDown || msg->message != WM_KEYDOWN) return false;
-    if (msg->hwnd != f->hwnd_ && !IsChild(f->hwnd_, msg->hwnd)) return false;
-    WORD tecla = static_cast<WORD>(msg->wParam);
-    Application().Proteger([&] { f->OnKeyDown(tecla); });
-    return tecla == 0;
+    if (!f || (msg->hwnd != f->hwnd_ && !IsChild(f->hwnd_, msg->hwnd))) return false;
+    if (f->OnKeyDown && msg->message == WM_KEYDOWN) {
+        WORD tecla = static_cast<WORD>(msg->wParam);
+        Application().Proteger([&] { f->OnKeyDown(tecla); });
+        if (tecla == 0) return true;
+    }
+    return TeclaDeVentana(*f, msg);
 }
 
 LRESULT TForm::Procesar(UINT msg, WPARAM wp, LPARAM lp) {

@@ -52,6 +52,8 @@ int TFormModal::ShowModal() {
     ShowWindow(hwnd_, SW_SHOW);
     SetForegroundWindow(hwnd_);
     UpdateWindow(hwnd_);
+    if (!GetFocus() || !IsChild(hwnd_, GetFocus()))
+        if (HWND primero = GetNextDlgTabItem(hwnd_, nullptr, FALSE)) SetFocus(primero);
     MSG msg;
     while (resultado_ == 0) {
         BOOL r = GetMessageW(&msg, nullptr, 0, 0);
@@ -61,7 +63,7 @@ int TFormModal::ShowModal() {
             resultado_ = mrCancel;
             break;
         }
-        if (IsDialogMessageW(hwnd_, &msg)) continue;
+        if (TeclaDeVentana(*this, &msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
@@ -73,7 +75,9 @@ int TFormModal::ShowModal() {
 }
 
 LRESULT TFormModal::Procesar(UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_CLOSE) {
+    // Escape reaches the window as IDCANCEL from the dialog manager: the
+    // close box's way out.
+    if (msg == WM_CLOSE || (msg == WM_COMMAND && LOWORD(wp) == IDCANCEL && lp == 0)) {
         resultado_ = mrCancel;
         return 0;
     }

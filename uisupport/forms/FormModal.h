@@ -14,7 +14,7 @@ public:
     ~TFormModal() override = default;
 
     // Shows the window and returns its ModalResult once it is set (or mrCancel
-    // when the close box, or a request to end the program, ended it).
+    // when the close box, Escape, or a request to end the program, ended it).
     int ShowModal();
     // A non-zero result ends ShowModal.
     void SetModalResult(int resultado) { resultado_ = resultado; }

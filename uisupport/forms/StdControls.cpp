@@ -87,6 +87,10 @@ LRESULT CALLBACK TLabel::Procedimiento(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp
     case WM_ENABLE:
         InvalidateRect(hwnd, nullptr, FALSE);
         break;
+    case WM_GETDLGCODE:
+        // A label to the dialog manager and to screen readers, which name
+        // the control after it in z-order by it.
+        return DLGC_STATIC;
     }
     if (EsPulsacionRaton(msg) && self->OnMouseDown) {
         Application().Proteger(self->OnMouseDown);
@@ -199,6 +203,8 @@ void TButton::Click() {
     if (OnClick) OnClick();
 }
 
+void TButton::Activar() { SendMessageW(hwnd_, BM_CLICK, 0, 0); }
+
 void TButton::Notificacion(WORD codigo) {
     if (codigo == BN_CLICKED) Click();
 }
@@ -208,6 +214,11 @@ void TButton::Notificacion(WORD codigo) {
 TEdit::TEdit(TContenedor* padre, const std::string& nombre, const Limites& l, const std::string& texto) {
     CrearVentana(L"EDIT", WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, padre, nombre, l, texto);
     SetWindowSubclass(hwnd_, &TEdit::Subclase, 1, reinterpret_cast<DWORD_PTR>(this));
+}
+
+void TEdit::Activar() {
+    SetFocus(hwnd_);
+    SendMessageW(hwnd_, EM_SETSEL, 0, -1);
 }
 
 void TEdit::Notificacion(WORD codigo) {
@@ -220,6 +231,14 @@ LRESULT CALLBACK TEdit::Subclase(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT
         WORD tecla = static_cast<WORD>(wp);
         Application().Proteger([&] { self->OnKeyDown(tecla); });
         if (tecla == 0) return 0;
+    }
+    // The edit's own key handler sees Enter before the dialog manager
+    // presses the default button with it.
+    if (msg == WM_GETDLGCODE && self->OnKeyDown) {
+        const auto* m = reinterpret_cast<const MSG*>(lp);
+        LRESULT codigo = DefSubclassProc(hwnd, msg, wp, lp);
+        if (m && m->message == WM_KEYDOWN && m->wParam == VK_RETURN) codigo |= DLGC_WANTMESSAGE;
+        return codigo;
     }
     // A single-line edit beeps at Enter; the key was handled above.
     if (msg == WM_CHAR && wp == VK_RETURN) return 0;
@@ -236,6 +255,8 @@ TCheckBox::TCheckBox(TContenedor* padre, const std::string& nombre, const Limite
 void TCheckBox::SetChecked(bool marcado) {
     SendMessageW(hwnd_, BM_SETCHECK, marcado ? BST_CHECKED : BST_UNCHECKED, 0);
 }
+
+void TCheckBox::Activar() { SendMessageW(hwnd_, BM_CLICK, 0, 0); }
 
 bool TCheckBox::Checked() const { return SendMessageW(hwnd_, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
