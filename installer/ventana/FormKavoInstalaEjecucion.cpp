@@ -38,7 +38,7 @@ public:
             Pagina().gbInstalar2->SetCaption(texto);
             Pagina().Label1->SetCaption(texto);
             return;
-        case TLinea::De: Acortada(*Pagina().stDe, texto, ruta, 219); return;
+        case TLinea::De: Acortada(*Pagina().stDe, texto, ruta, forms::Escalar(219, Pagina().stDe->Dpi())); return;
         case TLinea::Fichero: Acortada(*Pagina().stText, texto, ruta, Pagina().stText->Posicion().ancho); return;
         case TLinea::Carpeta: Pagina().eDirInstalar->SetText(texto); return;
         }

@@ -215,6 +215,10 @@ HWND Foco(HWND ventana) {
 }
 
 void PulsarTeclaEnFoco(HWND ventana, WORD tecla) {
+    // Keys go to the window in front: other tests' windows may have come
+    // over this one meanwhile, as they would over a user's.
+    SetForegroundWindow(ventana);
+    for (int i = 0; i < 20 && GetForegroundWindow() != ventana; ++i) Sleep(50);
     HWND foco = Foco(ventana);
     PulsarTecla(foco ? foco : ventana, tecla);
 }

@@ -70,7 +70,8 @@ void PulsarTecla(HWND ventana, WORD tecla);
 void PulsarAlt(HWND ventana, char letra);
 // The control with the keyboard focus in the window's program (nullptr: none).
 HWND Foco(HWND ventana);
-// A key pressed where the focus is, as the keyboard would send it.
+// A key pressed where the focus is, as the keyboard would send it to the
+// window brought to the front.
 void PulsarTeclaEnFoco(HWND ventana, WORD tecla);
 // The window's opacity; 255 for a window that is not layered.
 int Opacidad(HWND h);

@@ -15,6 +15,10 @@ constexpr const wchar_t* kPropNombre = L"KvNombre";
 constexpr int kPrimerId = 1000;
 int g_siguienteId = kPrimerId;
 
+#ifndef WM_DPICHANGED
+#define WM_DPICHANGED 0x02E0
+#endif
+
 bool EsBotonPulsable(HWND h) {
     return (SendMessageW(h, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0;
 }
@@ -38,6 +42,8 @@ void TControl::CrearVentana(const wchar_t* clase, DWORD estilo, DWORD estiloEx, 
     nombre_ = nombre;
     padre_ = padre;
     limites_ = l;
+    if (padre) dpi_ = padre->dpi_;
+    const Limites p = padre ? Escalar(l, dpi_) : l;
     HWND hpadre = padre ? padre->Handle() : nullptr;
     if (padre) estilo |= WS_CHILD | WS_CLIPSIBLINGS;
     // The object pointer travels in lpCreateParams so our own classes can
@@ -48,7 +54,7 @@ void TControl::CrearVentana(const wchar_t* clase, DWORD estilo, DWORD estiloEx, 
     // Children get an identifier each, by which the dialog manager names the
     // default button.
     HMENU id = padre ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(g_siguienteId++)) : nullptr;
-    hwnd_ = CreateWindowExW(estiloEx, clase, text::Wide(caption).c_str(), estilo, l.x, l.y, l.ancho, l.alto,
+    hwnd_ = CreateWindowExW(estiloEx, clase, text::Wide(caption).c_str(), estilo, p.x, p.y, p.ancho, p.alto,
                             hpadre, id, GetModuleHandleW(nullptr), this);
     if (!hwnd_) win::RaiseLastOSError(nombre);
     // Win32 keeps the first child on top; the program's layouts expect each
@@ -104,12 +110,51 @@ void TControl::SendToBack() {
 
 void TControl::SetPosicion(const Limites& l) {
     limites_ = l;
-    MoveWindow(hwnd_, l.x, l.y, l.ancho, l.alto, TRUE);
+    const Limites p = Escalar(l, dpi_);
+    MoveWindow(hwnd_, p.x, p.y, p.ancho, p.alto, TRUE);
+}
+
+void TControl::CambiarDpi(int dpi) {
+    dpi_ = dpi;
+    if (padre_) {
+        const Limites p = Escalar(limites_, dpi_);
+        SetWindowPos(hwnd_, nullptr, p.x, p.y, p.ancho, p.alto, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    SetFuente(fuente_);
+}
+
+void TContenedor::CambiarDpi(int dpi) {
+    TControl::CambiarDpi(dpi);
+    for (const auto& h : hijos_) h->CambiarDpi(dpi);
+}
+
+int DpiVentana(HWND h) {
+    // Windows 10 1607 and later; earlier systems have one DPI for every screen.
+    using PorVentana = UINT(WINAPI*)(HWND);
+    static const auto porVentana = reinterpret_cast<PorVentana>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    if (h && porVentana)
+        if (UINT dpi = porVentana(h)) return static_cast<int>(dpi);
+    HDC pantalla = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(pantalla, LOGPIXELSY);
+    ReleaseDC(nullptr, pantalla);
+    return dpi > 0 ? dpi : kDpiDiseno;
+}
+
+Limites AreaDeTrabajo(const RECT& r) {
+    MONITORINFO mi{};
+    mi.cbSize = sizeof(mi);
+    RECT a{};
+    if (GetMonitorInfoW(MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST), &mi))
+        a = mi.rcWork;
+    else
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &a, 0);
+    return {a.left, a.top, a.right - a.left, a.bottom - a.top};
 }
 
 void TControl::SetFuente(const Fuente& f) {
     fuente_ = f;
-    hfont_.reset(CreateFontW(-f.alto, 0, 0, 0, f.negrita ? FW_BOLD : FW_NORMAL, FALSE, f.subrayada, FALSE,
+    hfont_.reset(CreateFontW(-Escalar(f.alto, dpi_), 0, 0, 0, f.negrita ? FW_BOLD : FW_NORMAL, FALSE, f.subrayada, FALSE,
                              DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
                              DEFAULT_PITCH | FF_SWISS, L"Segoe UI"));
     SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(hfont_.get()), TRUE);
@@ -240,8 +285,19 @@ LRESULT TContenedor::Procesar(UINT msg, WPARAM wp, LPARAM lp) {
     case DM_GETDEFID:
         if (HWND b = BotonParaIntro()) return MAKELRESULT(GetDlgCtrlID(b), DC_HASDEFID);
         return 0;
+    case WM_DPICHANGED: {
+        if (Padre()) break;
+        // The system proposes the window's rectangle at the new DPI; it
+        // stays on that screen's work area.
+        CambiarDpi(LOWORD(wp));
+        const RECT& r = *reinterpret_cast<const RECT*>(lp);
+        const Limites v = DentroDe({r.left, r.top, r.right - r.left, r.bottom - r.top}, AreaDeTrabajo(r));
+        SetWindowPos(hwnd_, nullptr, v.x, v.y, v.ancho, v.alto, SWP_NOZORDER | SWP_NOACTIVATE);
+        InvalidateRect(hwnd_, nullptr, TRUE);
+        return 0;
+    }
     case WM_ACTIVATE:
-        if (GetParent(hwnd_)) break;
+        if (Padre()) break;
         if (LOWORD(wp) == WA_INACTIVE) {
             HWND f = GetFocus();
             if (f && IsChild(hwnd_, f)) foco_ = f;
@@ -351,7 +407,7 @@ void PintarMarcoGrupo(TContenedor& grupo, HDC dc) {
     SetBkMode(dc, OPAQUE);
     SetBkColor(dc, grupo.Color());
     SetTextColor(dc, grupo.Enabled() ? RGB(0, 0, 0) : GetSysColor(COLOR_GRAYTEXT));
-    TextOutW(dc, 8, 0, t.c_str(), static_cast<int>(t.size()));
+    TextOutW(dc, Escalar(8, grupo.Dpi()), 0, t.c_str(), static_cast<int>(t.size()));
     SelectObject(dc, antes);
 }
 

@@ -11,6 +11,11 @@
 // that access key (SetTeclaAcceso). Captions stay exactly as given: the
 // access key is kept beside them, not written into them.
 //
+// Scaling: layouts (constructors, SetPosicion, Fuente::alto) are pixels at
+// 96 dpi. Each window shows them at its own DPI: the toolkit scales every
+// position, size, font and picture when the window is made and again when
+// it moves to a screen of another DPI (WM_DPICHANGED).
+//
 // Contracts:
 // - A control belongs to its container; destroying the container destroys the
 //   windows of its children (Win32 does) and the objects (the container owns
@@ -27,13 +32,10 @@
 #include <string>
 #include <vector>
 
+#include "Disposicion.h"
 #include "Win32Handle.h"
 
 namespace forms {
-
-struct Limites {
-    int x = 0, y = 0, ancho = 0, alto = 0;
-};
 
 struct Fuente {
     int alto = 11;  // character height in pixels at 96 dpi
@@ -62,8 +64,15 @@ public:
     bool Visible() const;
     void BringToFront();
     void SendToBack();
-    Limites Posicion() const { return limites_; }
-    void SetPosicion(const Limites& l);
+    // A control's place in its parent as the screen shows it now.
+    Limites Posicion() const { return Escalar(limites_, dpi_); }
+    // Its place in the layout, at 96 dpi.
+    const Limites& Disposicion() const { return limites_; }
+    void SetPosicion(const Limites& disposicion);
+    int Dpi() const { return dpi_; }
+    // Lays the control out again at its window's new DPI; a container
+    // takes its children along.
+    virtual void CambiarDpi(int dpi);
     void SetFuente(const Fuente& f);
     // The tip shown while the mouse rests on the control.
     void SetHint(const std::string& utf8);
@@ -93,9 +102,13 @@ public:
 protected:
     TControl() = default;
     // Creates the window; every control calls it once from its constructor.
+    // A child takes its parent's DPI and is placed at the layout `l` scaled
+    // to it; a top-level window is placed at `l` as given, in screen pixels,
+    // at the DPI its constructor set beforehand.
     void CrearVentana(const wchar_t* clase, DWORD estilo, DWORD estiloEx, TContenedor* padre,
                       const std::string& nombre, const Limites& l, const std::string& caption);
     HWND hwnd_ = nullptr;
+    int dpi_ = kDpiDiseno;
 
 private:
     friend class TContenedor;
@@ -150,6 +163,7 @@ public:
     // transparent label asks its parent for this before drawing its text.
     virtual void PintarFondo(HDC dc, const RECT& r);
     HBRUSH Pincel();
+    void CambiarDpi(int dpi) override;
 
     static void RegistrarClase();
     static constexpr const wchar_t* kClase = L"KvContenedor";
@@ -216,11 +230,16 @@ public:
     // Paints the picture with its top-left corner at the DC's origin.
     void PintarEn(HDC dc);
     bool TieneImagen() const { return static_cast<bool>(mapa_); }
+    void CambiarDpi(int dpi) override;
 
     static void RegistrarClase();
 
 private:
     static LRESULT CALLBACK Procedimiento(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept;
+    // Scales the decoded picture to the control's size, once per DPI.
+    void Estirar();
+    std::vector<unsigned char> bgr_;  // the decoded picture, kept for another DPI
+    int anchoOrigen_ = 0, altoOrigen_ = 0;
     win::GdiHandle mapa_;  // already stretched to the control's size
 };
 
@@ -274,13 +293,16 @@ public:
     int ItemIndex() const { return indice_; }
     void SetItemIndex(int i);
     std::function<void()> OnClick;
+    void CambiarDpi(int dpi) override;
 
 protected:
     void Pintar(HDC dc) override;
     LRESULT Procesar(UINT msg, WPARAM wp, LPARAM lp) override;
 
 private:
+    void ColocarOpciones();
     std::vector<HWND> botones_;
+    int columnas_ = 1;
     int indice_ = -1;
 };
 
@@ -299,6 +321,12 @@ public:
     TRichEdit(TContenedor* padre, const std::string& nombre, const Limites& l, const std::string& texto);
     void SetText(const std::string& t) { SetCaption(t); }
 };
+
+// The DPI of a window as the system gives it to this program (per monitor
+// where the system knows it); without a window, the system's.
+int DpiVentana(HWND h);
+// The work area (the screen without the taskbar) of the monitor nearest to r.
+Limites AreaDeTrabajo(const RECT& r);
 
 // Registers one of the toolkit's window classes.
 void RegistrarClaseVentana(const wchar_t* nombre, WNDPROC procedimiento, HICON icono = nullptr);

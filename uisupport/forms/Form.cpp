@@ -13,18 +13,22 @@ TForm* g_vistaPrevia = nullptr;  // the form whose key preview is active
 
 TForm::TForm(const std::string& nombre, int ancho, int alto, const std::string& caption) {
     IniciarToolkit();
-    RECT r{0, 0, ancho, alto};
-    DWORD estilo = WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
-    AdjustWindowRectEx(&r, estilo, FALSE, WS_EX_LAYERED | WS_EX_APPWINDOW);
-    int w = r.right - r.left, h = r.bottom - r.top;
-    RECT trabajo;
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &trabajo, 0);
-    int x = trabajo.left + (trabajo.right - trabajo.left - w) / 2;
-    int y = trabajo.top + (trabajo.bottom - trabajo.top - h) / 2;
-    CrearVentana(kClaseForm, estilo, WS_EX_LAYERED | WS_EX_APPWINDOW | WS_EX_CONTROLPARENT, nullptr, nombre,
-                 {x, y, w, h}, caption);
+    // No border: the window is its client area, at the system's DPI until
+    // the screen it lands on says otherwise.
+    const DWORD estilo = WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+    dpi_ = DpiVentana(nullptr);
+    RECT pantalla;
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &pantalla, 0);
+    const Limites v = Centrada(Escalar(ancho, dpi_), Escalar(alto, dpi_), AreaDeTrabajo(pantalla));
+    CrearVentana(kClaseForm, estilo, WS_EX_LAYERED | WS_EX_APPWINDOW | WS_EX_CONTROLPARENT, nullptr, nombre, v,
+                 caption);
     SetAlphaBlendValue(0);
     SetFuente(Fuente{11, false, RGB(0, 0, 0)});
+    if (const int dpi = DpiVentana(hwnd_); dpi != dpi_) {
+        CambiarDpi(dpi);
+        const Limites otra = Centrada(Escalar(ancho, dpi), Escalar(alto, dpi), AreaDeTrabajo(pantalla));
+        SetWindowPos(hwnd_, nullptr, otra.x, otra.y, otra.ancho, otra.alto, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     g_vistaPrevia = this;
     ui::SetMessageFilter(&TForm::VistaPreviaTeclas);
 }
@@ -56,7 +60,12 @@ Limites TForm::PosicionEnPantalla() const {
 }
 
 void TForm::MoverA(int x, int y) {
-    SetWindowPos(hwnd_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const Limites actual = PosicionEnPantalla();
+    const RECT destino{x, y, x + actual.ancho, y + actual.alto};
+    // A place remembered from another screen, or another resolution, may lie
+    // off this one.
+    const Limites v = DentroDe({x, y, actual.ancho, actual.alto}, AreaDeTrabajo(destino));
+    SetWindowPos(hwnd_, nullptr, v.x, v.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TForm::ArrastrarVentana() {

@@ -7,7 +7,8 @@ namespace forms {
 
 class TForm : public TContenedor {
 public:
-    // ancho × alto is the client area. The form starts hidden with opacity 0.
+    // ancho × alto is the client area at 96 dpi, centred on the work area.
+    // The form starts hidden with opacity 0.
     TForm(const std::string& nombre, int ancho, int alto, const std::string& caption);
     ~TForm() override;
 
@@ -19,7 +20,8 @@ public:
     void SetAlphaBlendValue(BYTE valor);
     BYTE AlphaBlendValue() const { return alfa_; }
     Limites PosicionEnPantalla() const;
-    // Places the window's top-left corner (screen pixels); the size stays.
+    // Places the window's top-left corner (screen pixels); the size stays,
+    // and the window stays on its screen's work area.
     void MoverA(int x, int y);
 
     // In/out "may close" flag, true on entry.

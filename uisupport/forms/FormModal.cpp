@@ -13,14 +13,16 @@ TFormModal::TFormModal(HWND propietario, const std::string& nombre, int ancho, i
                        const std::string& caption)
     : propietario_(propietario) {
     IniciarToolkit();
-    RECT r{0, 0, ancho, alto};
+    dpi_ = DpiVentana(propietario);
+    RECT r{0, 0, Escalar(ancho, dpi_), Escalar(alto, dpi_)};
     AdjustWindowRectEx(&r, kEstilo, FALSE, kEstiloEx);
-    int w = r.right - r.left, h = r.bottom - r.top;
+    const int w = r.right - r.left, h = r.bottom - r.top;
     RECT centro;
     if (!propietario || !GetWindowRect(propietario, &centro)) SystemParametersInfoW(SPI_GETWORKAREA, 0, &centro, 0);
-    int x = centro.left + (centro.right - centro.left - w) / 2;
-    int y = centro.top + (centro.bottom - centro.top - h) / 2;
-    CrearVentana(kClaseDialogo, kEstilo, kEstiloEx, nullptr, nombre, {x, y, w, h}, caption);
+    const Limites sobre{centro.left, centro.top, centro.right - centro.left, centro.bottom - centro.top};
+    // Centred on its owner, and whole on the owner's screen.
+    const Limites v = DentroDe(Centrada(w, h, sobre), AreaDeTrabajo(centro));
+    CrearVentana(kClaseDialogo, kEstilo, kEstiloEx, nullptr, nombre, v, caption);
     // A top-level window is owned through its parent argument: set it after
     // creation, since CrearVentana makes top-level windows unowned.
     if (propietario) SetWindowLongPtrW(hwnd_, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(propietario));
@@ -30,13 +32,15 @@ TFormModal::TFormModal(HWND propietario, const std::string& nombre, int ancho, i
 int TFormModal::Alto() const {
     RECT r;
     GetWindowRect(hwnd_, &r);
-    return r.bottom - r.top;
+    // Back to the layout's pixels: exact for every DPI from 96 up.
+    return static_cast<int>((static_cast<long long>(r.bottom - r.top) * kDpiDiseno + dpi_ / 2) / dpi_);
 }
 
 void TFormModal::SetAlto(int alto) {
     RECT r;
     GetWindowRect(hwnd_, &r);
-    SetWindowPos(hwnd_, nullptr, 0, 0, r.right - r.left, alto, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(hwnd_, nullptr, 0, 0, r.right - r.left, Escalar(alto, dpi_),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 SIZE TFormModal::AreaCliente() const {

@@ -21,7 +21,7 @@ public:
     int ModalResult() const { return resultado_; }
 
     // The window's outer height (frame and caption included), as a form's
-    // Height property gives it.
+    // Height property gives it, in the layout's pixels (96 dpi).
     int Alto() const;
     void SetAlto(int alto);
     SIZE AreaCliente() const;

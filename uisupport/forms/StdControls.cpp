@@ -109,10 +109,22 @@ TImage::TImage(TContenedor* padre, const std::string& nombre, const Limites& l) 
 
 void TImage::CargarJpeg(const std::vector<unsigned char>& bytes) {
     ImagenRgb img = DecodificarJpeg(bytes);
+    bgr_ = std::move(img.bgr);
+    anchoOrigen_ = img.ancho;
+    altoOrigen_ = img.alto;
+    Estirar();
+}
+
+void TImage::CambiarDpi(int dpi) {
+    TControl::CambiarDpi(dpi);
+    if (!bgr_.empty()) Estirar();
+}
+
+void TImage::Estirar() {
     BITMAPINFO bi{};
     bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-    bi.bmiHeader.biWidth = img.ancho;
-    bi.bmiHeader.biHeight = -img.alto;  // top-down rows
+    bi.bmiHeader.biWidth = anchoOrigen_;
+    bi.bmiHeader.biHeight = -altoOrigen_;  // top-down rows
     bi.bmiHeader.biPlanes = 1;
     bi.bmiHeader.biBitCount = 24;
     bi.bmiHeader.biCompression = BI_RGB;
@@ -122,9 +134,11 @@ void TImage::CargarJpeg(const std::vector<unsigned char>& bytes) {
     win::GdiHandle mapa(CreateCompatibleBitmap(pantalla, l.ancho, l.alto));
     ReleaseDC(nullptr, pantalla);
     HGDIOBJ antes = SelectObject(dc, mapa.get());
-    // Stretched once, here; painting is a plain copy afterwards.
+    // Stretched once per DPI, here, with the system's smoothing filter;
+    // painting is a plain copy afterwards.
     SetStretchBltMode(dc, HALFTONE);
-    StretchDIBits(dc, 0, 0, l.ancho, l.alto, 0, 0, img.ancho, img.alto, img.bgr.data(), &bi, DIB_RGB_COLORS,
+    SetBrushOrgEx(dc, 0, 0, nullptr);
+    StretchDIBits(dc, 0, 0, l.ancho, l.alto, 0, 0, anchoOrigen_, altoOrigen_, bgr_.data(), &bi, DIB_RGB_COLORS,
                   SRCCOPY);
     SelectObject(dc, antes);
     DeleteDC(dc);
@@ -266,20 +280,37 @@ TRadioGroup::TRadioGroup(TContenedor* padre, const std::string& nombre, const Li
                          const std::string& caption, const std::vector<std::string>& opciones, int columnas) {
     SetColor(padre->Color());
     CrearVentana(kClase, WS_VISIBLE | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, padre, nombre, l, caption);
-    if (columnas < 1) columnas = 1;
-    int filas = (static_cast<int>(opciones.size()) + columnas - 1) / columnas;
-    int anchoColumna = (l.ancho - 16) / columnas;
-    int altoFila = filas > 0 ? (l.alto - 20) / filas : 0;
+    columnas_ = columnas < 1 ? 1 : columnas;
     for (size_t i = 0; i < opciones.size(); ++i) {
-        int col = static_cast<int>(i) / filas, fila = static_cast<int>(i) % filas;
         HWND b = CreateWindowExW(0, L"BUTTON", text::Wide(opciones[i]).c_str(),
-                                 WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON | (i == 0 ? WS_GROUP : 0),
-                                 8 + col * anchoColumna, 16 + fila * altoFila, anchoColumna - 4, altoFila, hwnd_,
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(100 + i)), GetModuleHandleW(nullptr),
-                                 nullptr);
-        SendMessageW(b, WM_SETFONT, reinterpret_cast<WPARAM>(FuenteHandle()), FALSE);
+                                 WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON | (i == 0 ? WS_GROUP : 0), 0,
+                                 0, 0, 0, hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(100 + i)),
+                                 GetModuleHandleW(nullptr), nullptr);
         botones_.push_back(b);
     }
+    ColocarOpciones();
+}
+
+// The options in columns inside the group's frame, laid out at 96 dpi and
+// scaled to the group's DPI.
+void TRadioGroup::ColocarOpciones() {
+    const Limites l = Disposicion();
+    const int n = static_cast<int>(botones_.size());
+    const int filas = (n + columnas_ - 1) / columnas_;
+    const int anchoColumna = (l.ancho - 16) / columnas_;
+    const int altoFila = filas > 0 ? (l.alto - 20) / filas : 0;
+    for (int i = 0; i < n; ++i) {
+        const int col = i / filas, fila = i % filas;
+        const Limites p = Escalar({8 + col * anchoColumna, 16 + fila * altoFila, anchoColumna - 4, altoFila}, Dpi());
+        SetWindowPos(botones_[static_cast<size_t>(i)], nullptr, p.x, p.y, p.ancho, p.alto,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        SendMessageW(botones_[static_cast<size_t>(i)], WM_SETFONT, reinterpret_cast<WPARAM>(FuenteHandle()), TRUE);
+    }
+}
+
+void TRadioGroup::CambiarDpi(int dpi) {
+    TContenedor::CambiarDpi(dpi);
+    ColocarOpciones();
 }
 
 void TRadioGroup::SetItemIndex(int i) {
