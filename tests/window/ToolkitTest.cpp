@@ -1,8 +1,12 @@
 // The window toolkit in-process: the application's error display, timers,
-// key preview, the close query, the hyperlink label and the modal dialog.
+// key preview, the close query, the hyperlink label, the modal dialog and
+// high contrast.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Application.h"
+#include "Automatizacion.h"
 #include "DialogSeam.h"
 #include "Exception.h"
 #include "Form.h"
@@ -176,6 +180,54 @@ TEST(DialogoModal, ResultadoYPropietario) {
         d.SetAlto(300);
         EXPECT_EQ(d.Alto(), 300);
     }
+}
+
+// High contrast: the window colour behind, the window text colour for the
+// text, nothing of the layout's colours; back to them when it ends.
+TEST(ContrasteAlto, ColoresDelSistema) {
+    const COLORREF azul = RGB(20, 60, 120), blanco = RGB(255, 255, 255);
+    TForm form("Prueba", 300, 100, "Prueba");
+    TPanel* fondo = form.Crear<TPanel>("fondo", Limites{0, 0, 300, 100}, azul);
+    TLabel* etiqueta = fondo->Crear<TLabel>("etiqueta", Limites{10, 10, 280, 40}, "IIIII MMMMM", Fuente{24, true, blanco},
+                                            TLabel::Alineacion::Izquierda, true);
+    form.Show();
+    form.SetAlphaBlendValue(255);
+    struct Caso {
+        bool contraste;
+        COLORREF fondo, texto;
+    };
+    const Caso casos[] = {{true, GetSysColor(COLOR_WINDOW), GetSysColor(COLOR_WINDOWTEXT)}, {false, azul, blanco}};
+    for (const Caso& c : casos) {
+        FijarContrasteAlto(c.contraste);
+        SendMessageW(form.Handle(), WM_SYSCOLORCHANGE, 0, 0);
+        Bombear(300);
+        EXPECT_NE(c.fondo, c.texto);
+        EXPECT_GT(prueba::PixelesDeColor(etiqueta->Handle(), c.fondo), 0) << c.contraste;
+        EXPECT_GT(prueba::PixelesDeColor(etiqueta->Handle(), c.texto), 0) << c.contraste;
+        const COLORREF ajeno = c.contraste ? azul : GetSysColor(COLOR_WINDOWTEXT);
+        EXPECT_EQ(prueba::PixelesDeColor(etiqueta->Handle(), ajeno), 0) << c.contraste;
+    }
+    FijarContrasteAlto(std::nullopt);
+}
+
+// A label's new text is announced to screen readers as its name changing.
+std::vector<HWND> g_nombresCambiados;
+
+void CALLBACK AlCambiarNombre(HWINEVENTHOOK, DWORD, HWND h, LONG objeto, LONG, DWORD, DWORD) {
+    if (objeto == OBJID_CLIENT) g_nombresCambiados.push_back(h);
+}
+
+TEST(Lectores, EtiquetaAnunciaSuTexto) {
+    TForm form("Prueba", 300, 100, "Prueba");
+    TLabel* fichero = form.Crear<TLabel>("stText", Limites{10, 10, 280, 17}, "");
+    HWINEVENTHOOK gancho = SetWinEventHook(EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_NAMECHANGE, nullptr,
+                                           &AlCambiarNombre, GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+    ASSERT_NE(gancho, nullptr);
+    fichero->SetCaption("C:\\Kavo\\Conta\\Programa\\CONTA.EXE");
+    Bombear(200);
+    UnhookWinEvent(gancho);
+    EXPECT_NE(std::find(g_nombresCambiados.begin(), g_nombresCambiados.end(), fichero->Handle()),
+              g_nombresCambiados.end());
 }
 
 }  // namespace

@@ -237,13 +237,40 @@ void TContenedor::SetColor(COLORREF c) {
     if (hwnd_) InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
+namespace {
+std::optional<bool> g_contrasteForzado;
+}
+
+bool ContrasteAlto() {
+    if (g_contrasteForzado) return *g_contrasteForzado;
+    HIGHCONTRASTW hc{};
+    hc.cbSize = sizeof(hc);
+    return SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof(hc), &hc, 0) && (hc.dwFlags & HCF_HIGHCONTRASTON);
+}
+
+void FijarContrasteAlto(std::optional<bool> forzado) { g_contrasteForzado = forzado; }
+
+COLORREF ColorTexto(COLORREF normal, bool activo) {
+    if (!activo) return GetSysColor(COLOR_GRAYTEXT);
+    return ContrasteAlto() ? GetSysColor(COLOR_WINDOWTEXT) : normal;
+}
+
+COLORREF TContenedor::ColorFondo() const { return ContrasteAlto() ? GetSysColor(COLOR_WINDOW) : color_; }
+
 HBRUSH TContenedor::Pincel() {
-    if (!pincel_) pincel_.reset(CreateSolidBrush(color_));
+    // Made again when the colour to paint changes (the system's scheme).
+    const COLORREF c = ColorFondo();
+    if (!pincel_ || c != colorPincel_) {
+        pincel_.reset(CreateSolidBrush(c));
+        colorPincel_ = c;
+    }
     return static_cast<HBRUSH>(pincel_.get());
 }
 
 void TContenedor::PintarFondo(HDC dc, const RECT& r) {
     FillRect(dc, &r, Pincel());
+    // In high contrast no picture goes behind text.
+    if (ContrasteAlto()) return;
     for (const auto& h : hijos_) {
         auto* imagen = dynamic_cast<TImage*>(h.get());
         if (!imagen || !imagen->Visible() || !imagen->TieneImagen()) continue;
@@ -296,6 +323,11 @@ LRESULT TContenedor::Procesar(UINT msg, WPARAM wp, LPARAM lp) {
         InvalidateRect(hwnd_, nullptr, TRUE);
         return 0;
     }
+    case WM_SYSCOLORCHANGE:
+    case WM_SETTINGCHANGE:
+        // High contrast turned on or off, or the scheme's colours changed.
+        if (!Padre()) RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+        break;
     case WM_ACTIVATE:
         if (Padre()) break;
         if (LOWORD(wp) == WA_INACTIVE) {
@@ -317,7 +349,10 @@ LRESULT TContenedor::Procesar(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN: {
         HDC dc = reinterpret_cast<HDC>(wp);
-        SetBkColor(dc, color_);
+        // The text colour too: the system's default may not be readable
+        // on the background painted here.
+        SetBkColor(dc, ColorFondo());
+        SetTextColor(dc, ColorTexto(RGB(0, 0, 0), true));
         SetBkMode(dc, TRANSPARENT);
         return reinterpret_cast<LRESULT>(Pincel());
     }
@@ -405,8 +440,8 @@ void PintarMarcoGrupo(TContenedor& grupo, HDC dc) {
     DrawEdge(dc, &marco, EDGE_ETCHED, BF_RECT);
     std::wstring t = text::Wide(grupo.Caption());
     SetBkMode(dc, OPAQUE);
-    SetBkColor(dc, grupo.Color());
-    SetTextColor(dc, grupo.Enabled() ? RGB(0, 0, 0) : GetSysColor(COLOR_GRAYTEXT));
+    SetBkColor(dc, grupo.ColorFondo());
+    SetTextColor(dc, ColorTexto(RGB(0, 0, 0), grupo.Enabled()));
     TextOutW(dc, Escalar(8, grupo.Dpi()), 0, t.c_str(), static_cast<int>(t.size()));
     SelectObject(dc, antes);
 }

@@ -29,6 +29,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -156,7 +157,11 @@ public:
     // takes it.
     void Enfocar(TControl* control);
 
+    // The colour the layout gives the background.
     COLORREF Color() const { return color_; }
+    // The colour painted: the layout's, or the system's window colour in
+    // high contrast.
+    COLORREF ColorFondo() const;
     void SetColor(COLORREF c);
     // Paints this container's background (colour and any picture among its
     // children) for the area r given in this container's coordinates. A
@@ -183,6 +188,7 @@ private:
     HWND foco_ = nullptr;
     COLORREF color_ = GetSysColor(COLOR_BTNFACE);
     win::GdiHandle pincel_;
+    COLORREF colorPincel_ = 0;
 };
 
 class TPanel : public TContenedor {
@@ -321,6 +327,15 @@ public:
     TRichEdit(TContenedor* padre, const std::string& nombre, const Limites& l, const std::string& texto);
     void SetText(const std::string& t) { SetCaption(t); }
 };
+
+// Whether the system's high-contrast mode is on. Then the windows draw with
+// the system's colours: the window colour behind, the window text colour
+// for text, no picture.
+bool ContrasteAlto();
+// For tests: forces the answer (nullopt: the system's again).
+void FijarContrasteAlto(std::optional<bool> forzado);
+// The colour of a text the layout paints in `normal`.
+COLORREF ColorTexto(COLORREF normal, bool activo);
 
 // The DPI of a window as the system gives it to this program (per monitor
 // where the system knows it); without a window, the system's.

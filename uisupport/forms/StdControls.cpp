@@ -59,7 +59,7 @@ void TLabel::Pintar(HDC dc) {
     std::wstring t = text::Wide(Caption());
     HGDIOBJ antes = SelectObject(dc, FuenteHandle());
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, IsWindowEnabled(hwnd_) ? FuenteActual().color : GetSysColor(COLOR_GRAYTEXT));
+    SetTextColor(dc, ColorTexto(FuenteActual().color, IsWindowEnabled(hwnd_) != FALSE));
     UINT formato = DT_NOPREFIX | (alineacion_ == Alineacion::Centro ? DT_CENTER : DT_LEFT) |
                    (ajusteLineas_ ? DT_WORDBREAK : DT_SINGLELINE);
     DrawTextW(dc, t.c_str(), static_cast<int>(t.size()), &r, formato);
@@ -82,6 +82,9 @@ LRESULT CALLBACK TLabel::Procedimiento(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp
     case WM_SETTEXT: {
         LRESULT r = DefWindowProcW(hwnd, msg, wp, lp);
         InvalidateRect(hwnd, nullptr, FALSE);
+        // Screen readers follow a label's text as it changes (the file being
+        // written, the bytes downloaded): its name is its text.
+        NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, hwnd, OBJID_CLIENT, CHILDID_SELF);
         return r;
     }
     case WM_ENABLE:
@@ -163,7 +166,7 @@ LRESULT CALLBACK TImage::Procedimiento(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp
     if (msg == WM_PAINT) {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd, &ps);
-        if (self->mapa_)
+        if (self->mapa_ && !ContrasteAlto())
             self->PintarEn(dc);
         else if (self->Padre())
             FillRect(dc, &ps.rcPaint, self->Padre()->Pincel());
