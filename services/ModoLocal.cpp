@@ -42,6 +42,8 @@ TFModoLocal::TFModoLocal(HWND propietario, DatosModoLocal datos)
     CrearPanelNoInternet();
     BtIniciar = Crear<TButton>("BtIniciar", Limites{(kAncho - 200) / 2, 408, 200, 28}, "Iniciar Instalación Local");
     BtIniciar->OnClick = [this] { BtIniciarClick(); };
+    // Alt and each button's initial: H, C, S, I, G.
+    for (TButton* b : {btnLocal, btnCerrar, btnNoInternet, BtIniciar, btEnlaces}) b->SetTeclaAcceso(TControl::kInicial);
     Label6 = Crear<TLabel>("Label6", Limites{8, 442, kAncho - 16, 16},
                            "Una vez terminada la instalación no se te olvide borrar los ficheros de la carpeta donde "
                            "los has descargado.",

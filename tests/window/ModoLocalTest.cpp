@@ -212,12 +212,13 @@ TEST(ModoLocal, GuardarCanceladoNoEscribeNada) {
     EXPECT_EQ(d.Respuesta(), 0);
 }
 
-// Closing without installing answers false, by the button and by the close
-// box, compact or expanded.
+// Closing without installing answers false, by the button (clicked or by
+// Alt and its initial), by the close box and by Escape, compact or expanded.
+enum class Cierre { Boton, Caja, Escape, AltC };
 struct CasoCierre {
     const char* nombre;
     const char* solucion;  // pressed first, or nullptr
-    bool cajaDeCierre;
+    Cierre como;
 };
 
 class ModoLocalCierre : public ::testing::TestWithParam<CasoCierre> {};
@@ -228,18 +229,22 @@ TEST_P(ModoLocalCierre, RespondeQueNo) {
     ASSERT_NE(d.h, nullptr);
     EscribirFichero(d.Archivo(), "archivo");  // even with the archive in place
     if (c.solucion) d.Pulsar(c.solucion);
-    if (c.cajaDeCierre)
-        PostMessageW(d.h, WM_SYSCOMMAND, SC_CLOSE, 0);
-    else
-        d.Pulsar("btnCerrar");
+    switch (c.como) {
+    case Cierre::Boton: d.Pulsar("btnCerrar"); break;
+    case Cierre::Caja: PostMessageW(d.h, WM_SYSCOMMAND, SC_CLOSE, 0); break;
+    case Cierre::Escape: PulsarTeclaEnFoco(d.h, VK_ESCAPE); break;
+    case Cierre::AltC: PulsarAlt(d.h, 'C'); break;
+    }
     EXPECT_EQ(d.Respuesta(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cierres, ModoLocalCierre,
-                         ::testing::Values(CasoCierre{"boton", nullptr, false},
-                                           CasoCierre{"caja", nullptr, true},
-                                           CasoCierre{"caja_ampliado", "btnLocal", true},
-                                           CasoCierre{"boton_ampliado", "btnNoInternet", false}),
+                         ::testing::Values(CasoCierre{"boton", nullptr, Cierre::Boton},
+                                           CasoCierre{"caja", nullptr, Cierre::Caja},
+                                           CasoCierre{"caja_ampliado", "btnLocal", Cierre::Caja},
+                                           CasoCierre{"boton_ampliado", "btnNoInternet", Cierre::Boton},
+                                           CasoCierre{"escape", nullptr, Cierre::Escape},
+                                           CasoCierre{"alt_c_ampliado", "btnLocal", Cierre::AltC}),
                          [](const auto& info) { return std::string(info.param.nombre); });
 
 // The updater that cannot learn its customer's record shows the dialog over
