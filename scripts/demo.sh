@@ -298,6 +298,18 @@ while read -r _ ruta _; do
     if [ -f "$f" ]; then descargados=$((descargados + $(stat -c %s "$f"))); fi
 done < <(tail -n +$((peticiones + 1)) "$demo/server.log" | grep '^GET ')
 
+# --- 3. the installer at 150 % ---------------------------------------------------------
+# The same window on a screen of 144 dpi (the prefix's LogPixels, set back
+# afterwards): the window scales itself.
+if [ $auto = 1 ]; then
+    say "3. the installer on a screen at 150 % (144 dpi)"
+    escala() { wine_run reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1; }
+    escala 144
+    (cd "$demo/installer" && wine_run "$conducir" mostrar "Z:${installer//\//\\}" "$cap_win" instalador_144) ||
+        { escala 96; fail "the installer at 144 dpi did not come up (screenshots in $capturas)"; }
+    escala 96
+fi
+
 for b in "$capturas"/*.bmp; do [ -e "$b" ] && convert "$b" "${b%.bmp}.png" && rm "$b"; done
 say "screenshots: $capturas"
 say "server log: $demo/server.log"

@@ -6,6 +6,8 @@
 // in the given folder; every message met is answered and printed.
 //   ConducirDemo instalar   INSTALADOR CARPETA_CAPTURAS
 //   ConducirDemo actualizar CARPETA_PROGRAMA CARPETA_CAPTURAS
+//   ConducirDemo mostrar    INSTALADOR CARPETA_CAPTURAS NOMBRE  (the window
+//                           as it comes up, captured as NOMBRE, then closed)
 // Exit status 0 when every step was seen, 1 otherwise.
 #include <windows.h>
 
@@ -190,16 +192,31 @@ int Actualizar(const std::string& programa) {
 
 }  // namespace
 
+int Mostrar(const std::string& instalador, const std::string& nombre) {
+    std::string carpeta = instalador.substr(0, instalador.find_last_of('\\') + 1);
+    Proceso p(instalador, {}, carpeta);
+    HWND h = AtenderHasta([&] { return VentanaKavo("Instalación Conta Kavo"); }, Contestar("", ""),
+                          std::chrono::seconds(60), "la ventana del instalador");
+    Asentada(h);
+    Captura(h, nombre);
+    PulsarTecla(h, VK_ESCAPE);
+    AtenderHasta([&] { return p.EsperarFin(0ms); }, Contestar("Confirma Salida", "Vale"), std::chrono::seconds(30),
+                 "el cierre del instalador");
+    return 0;
+}
+
 int wmain(int argc, wchar_t** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "uso: ConducirDemo instalar|actualizar RUTA CARPETA_CAPTURAS\n");
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "uso: ConducirDemo instalar|actualizar|mostrar RUTA CARPETA_CAPTURAS [NOMBRE]\n");
         return 2;
     }
     std::string modo = text::Narrow(argv[1]), ruta = text::Narrow(argv[2]);
     g_capturas = text::Narrow(argv[3]);
     if (g_capturas.back() != '\\') g_capturas += '\\';
     if (modo == "actualizar") g_paso = 10;
+    if (modo == "mostrar") g_paso = 20;
     try {
+        if (modo == "mostrar") return Mostrar(ruta, argc > 4 ? text::Narrow(argv[4]) : "instalador");
         return modo == "instalar" ? Instalar(ruta) : Actualizar(ruta);
     } catch (const std::exception& e) {
         Decir(std::string("FALLO: ") + e.what());
